@@ -1,0 +1,285 @@
+#include "inidocument.h"
+
+#include "storeerror.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view lineBreak = "\r\n";
+
+unsigned char foldCase(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && isBlank(s.back())) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+void checkSectionName(std::string_view name) {
+    if (name.empty() || hasLineBreak(name) || name.find(']') != std::string_view::npos ||
+        trimmed(name).size() != name.size()) {
+        throw StoreError("\"" + std::string(name) +
+                         "\" cannot be a section of the car profile file: it would not read back as written");
+    }
+}
+
+void checkKeyName(std::string_view name) {
+    if (name.empty() || hasLineBreak(name) || name.find('=') != std::string_view::npos ||
+        trimmed(name).size() != name.size() || name.front() == '[' || name.front() == ';') {
+        throw StoreError("\"" + std::string(name) +
+                         "\" cannot be a key of the car profile file: it would not read back as written");
+    }
+}
+
+void checkValue(std::string_view text) {
+    // A line break would let a value forge keys or sections of its own.
+    if (hasLineBreak(text)) {
+        throw StoreError("A text with a line break cannot be stored in the car profile file");
+    }
+}
+
+} // namespace
+
+bool ProfileNamesEqual(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (foldCase(a[i]) != foldCase(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+std::size_t nameHash(std::string_view s) {
+    std::size_t h = 14695981039346656037ull; // FNV-1a over the case-folded bytes
+    for (char c : s) {
+        h = (h ^ foldCase(c)) * 1099511628211ull;
+    }
+    return h;
+}
+
+} // namespace
+
+IniDocument::IniDocument(std::string bytes) : content(std::move(bytes)) {
+    if (content.size() >= 0xFFFFFFFFu) {
+        throw StoreError("The car profile file is too large to be read (4 GiB or more)");
+    }
+    parse();
+    index();
+}
+
+void IniDocument::parse() {
+    const char* const data = content.data();
+    const Offset size = static_cast<Offset>(content.size());
+    Offset pos = std::string_view(content).starts_with(byteOrderMark) ? static_cast<Offset>(byteOrderMark.size()) : 0;
+    bool inSection = false;
+    keys.reserve(size / 24 + 4);
+
+    while (pos < size) {
+        const Offset lineStart = pos;
+        Offset first = pos;
+        while (first < size && isBlank(data[first])) {
+            ++first;
+        }
+        Offset contentEnd = first;
+        while (contentEnd < size && data[contentEnd] != '\n' && data[contentEnd] != '\r') {
+            ++contentEnd;
+        }
+        Offset lineEnd = contentEnd;
+        if (lineEnd < size) {
+            lineEnd += (data[lineEnd] == '\r' && lineEnd + 1 < size && data[lineEnd + 1] == '\n') ? 2 : 1;
+        }
+        pos = lineEnd;
+        if (first == contentEnd || data[first] == ';') {
+            continue; // blank line or comment
+        }
+
+        if (data[first] == '[') {
+            // The name runs to the first "]", or to the end of the line when there is none.
+            Offset nameStart = first + 1;
+            Offset nameEnd = nameStart;
+            while (nameEnd < contentEnd && data[nameEnd] != ']') {
+                ++nameEnd;
+            }
+            while (nameStart < nameEnd && isBlank(data[nameStart])) {
+                ++nameStart;
+            }
+            while (nameEnd > nameStart && isBlank(data[nameEnd - 1])) {
+                --nameEnd;
+            }
+            sections.push_back({lineStart, nameStart, nameEnd, contentEnd, lineEnd, static_cast<Offset>(keys.size()), 0});
+            inSection = true;
+            continue;
+        }
+
+        const void* equalsAt = std::memchr(data + first, '=', contentEnd - first);
+        if (equalsAt == nullptr || !inSection) {
+            continue; // no key, or a key of no section
+        }
+        const Offset equals = static_cast<Offset>(static_cast<const char*>(equalsAt) - data);
+        Offset nameEnd = equals;
+        while (nameEnd > first && isBlank(data[nameEnd - 1])) {
+            --nameEnd;
+        }
+        Offset valueStart = equals + 1;
+        Offset valueEnd = contentEnd;
+        while (valueStart < valueEnd && isBlank(data[valueStart])) {
+            ++valueStart;
+        }
+        while (valueEnd > valueStart && isBlank(data[valueEnd - 1])) {
+            --valueEnd;
+        }
+        if (valueEnd - valueStart >= 2 && (data[valueStart] == '"' || data[valueStart] == '\'') &&
+            data[valueEnd - 1] == data[valueStart]) {
+            ++valueStart;
+            --valueEnd;
+        }
+        keys.push_back({lineStart, first, nameEnd, valueStart, valueEnd, contentEnd, lineEnd});
+        ++sections.back().keyCount;
+    }
+}
+
+void IniDocument::index() {
+    std::size_t capacity = 16;
+    while (capacity < sections.size() * 2) {
+        capacity *= 2;
+    }
+    slots.assign(capacity, 0);
+    for (Offset i = 0; i < sections.size(); ++i) {
+        const std::string_view name = sectionName(sections[i]);
+        for (std::size_t slot = nameHash(name) & (capacity - 1);; slot = (slot + 1) & (capacity - 1)) {
+            if (slots[slot] == 0) {
+                slots[slot] = i + 1;
+                break;
+            }
+            if (ProfileNamesEqual(sectionName(sections[slots[slot] - 1]), name)) {
+                break; // a duplicate: the first one stays the one found
+            }
+        }
+    }
+}
+
+std::vector<std::string> IniDocument::sectionNames() const {
+    std::vector<std::string> names;
+    names.reserve(sections.size());
+    for (const Section& s : sections) {
+        names.emplace_back(sectionName(s));
+    }
+    return names;
+}
+
+const IniDocument::Section* IniDocument::findSection(std::string_view name) const {
+    if (slots.empty()) {
+        return nullptr;
+    }
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t slot = nameHash(name) & mask; slots[slot] != 0; slot = (slot + 1) & mask) {
+        const Section& s = sections[slots[slot] - 1];
+        if (ProfileNamesEqual(sectionName(s), name)) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+const IniDocument::Key* IniDocument::findKey(const Section& section, std::string_view name) const {
+    for (Offset i = section.firstKey; i < section.firstKey + section.keyCount; ++i) {
+        if (ProfileNamesEqual(slice(keys[i].nameStart, keys[i].nameEnd), name)) {
+            return &keys[i];
+        }
+    }
+    return nullptr;
+}
+
+std::optional<std::string_view> IniDocument::value(std::string_view section, std::string_view key) const {
+    const Section* s = findSection(trimmed(section));
+    if (s == nullptr) {
+        return std::nullopt;
+    }
+    const Key* k = findKey(*s, trimmed(key));
+    if (k == nullptr) {
+        return std::nullopt;
+    }
+    return slice(k->valueStart, k->valueEnd);
+}
+
+std::string IniDocument::withValue(std::string_view section, std::string_view key, std::string_view text) const {
+    checkSectionName(section);
+    checkKeyName(key);
+    checkValue(text);
+    const std::string& bytes = content;
+    std::string result;
+    result.reserve(bytes.size() + section.size() + key.size() + text.size() + 8);
+
+    const Section* s = findSection(section);
+    if (s == nullptr) {
+        const std::size_t bodyStart = std::string_view(bytes).starts_with(byteOrderMark) ? byteOrderMark.size() : 0;
+        result = bytes;
+        if (result.size() > bodyStart && result.back() != '\n' && result.back() != '\r') {
+            result += lineBreak;
+        }
+        result.append("[").append(section).append("]").append(lineBreak);
+        result.append(key).append("=").append(text).append(lineBreak);
+        return result;
+    }
+
+    if (const Key* k = findKey(*s, key)) {
+        // Keep the key's own spelling and the line's own line break; only "=value" is new.
+        result.append(bytes, 0, k->nameEnd);
+        result.append("=").append(text);
+        result.append(bytes, k->contentEnd, std::string::npos);
+        return result;
+    }
+
+    // A new key goes right after the last key line of its section, or after its header.
+    std::size_t after = s->headerEnd;
+    std::size_t anchorContentEnd = s->headerContentEnd;
+    if (s->keyCount > 0) {
+        const Key& last = keys[s->firstKey + s->keyCount - 1];
+        after = last.lineEnd;
+        anchorContentEnd = last.contentEnd;
+    }
+    result.append(bytes, 0, after);
+    if (after == anchorContentEnd) {
+        result += lineBreak; // the anchor is the last line and has no line break of its own
+    }
+    result.append(key).append("=").append(text).append(lineBreak);
+    result.append(bytes, after, std::string::npos);
+    return result;
+}
+
+std::optional<std::string> IniDocument::withoutSection(std::string_view section) const {
+    const Section* s = findSection(trimmed(section));
+    if (s == nullptr) {
+        return std::nullopt;
+    }
+    const std::string& bytes = content;
+    std::string result;
+    result.reserve(bytes.size());
+    result.append(bytes, 0, s->headerStart);
+    std::size_t keep = s->headerEnd;
+    for (std::size_t i = s->firstKey; i < s->firstKey + s->keyCount; ++i) {
+        result.append(bytes, keep, keys[i].lineStart - keep);
+        keep = keys[i].lineEnd;
+    }
+    result.append(bytes, keep, std::string::npos);
+    return result;
+}

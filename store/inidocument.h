@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The content of an INI file, read and edited the way the Windows profile functions treat it.
+// It keeps the file's bytes and edits them in place: a change touches only the lines it concerns,
+// every other byte (comments, blank lines, blanks, line ends, a UTF-8 byte-order mark) stays.
+//
+// Reading: CR, LF and CRLF end a line; "[name]" opens a section; ";" starts a comment; other lines
+// with "=" are keys. Names and values count without the blanks around them, and a value in one
+// matching pair of quotes reads without them. Names match with A-Z equal to a-z. Of duplicate
+// sections or keys the first is the one read and written.
+class IniDocument {
+public:
+    IniDocument() = default;
+    explicit IniDocument(std::string bytes); // throws StoreError for a file of 4 GiB or more
+
+    const std::string& bytes() const { return content; }
+
+    // Every section header in file order, duplicates included.
+    std::vector<std::string> sectionNames() const;
+    std::size_t sectionCount() const { return sections.size(); }
+
+    std::optional<std::string_view> value(std::string_view section, std::string_view key) const;
+
+    // The file's bytes after setting a key, or after removing a section (its header and key lines;
+    // comment lines inside it stay). New lines end in CRLF. They throw StoreError for a name or value
+    // that would not read back as written (a line break in it, for one).
+    std::string withValue(std::string_view section, std::string_view key, std::string_view text) const;
+    std::optional<std::string> withoutSection(std::string_view section) const; // nullopt: no such section
+
+private:
+    // Offsets into the bytes; 32 bits keep the index small next to the file it describes.
+    using Offset = std::uint32_t;
+    struct Key {
+        Offset lineStart;  // first byte of the line
+        Offset nameStart;
+        Offset nameEnd;    // just past the name: a rewrite keeps the line up to here
+        Offset valueStart;
+        Offset valueEnd;
+        Offset contentEnd; // the line's end before its line break
+        Offset lineEnd;    // just past the line break
+    };
+    struct Section {
+        Offset headerStart;
+        Offset nameStart;
+        Offset nameEnd;
+        Offset headerContentEnd;
+        Offset headerEnd;
+        Offset firstKey;
+        Offset keyCount;
+    };
+
+    void parse();
+    void index();
+    std::string_view slice(Offset start, Offset end) const { return std::string_view(content).substr(start, end - start); }
+    std::string_view sectionName(const Section& s) const { return slice(s.nameStart, s.nameEnd); }
+    const Section* findSection(std::string_view name) const;
+    const Key* findKey(const Section& section, std::string_view name) const;
+
+    std::string content;
+    std::vector<Section> sections;
+    std::vector<Key> keys;
+    // Open addressing over the first section of each name: slot holds section index + 1, 0 is free.
+    std::vector<Offset> slots;
+};
+
+// Names compare with the letters A to Z equal to a to z; every other byte must match exactly.
+bool ProfileNamesEqual(std::string_view a, std::string_view b) noexcept;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "raster.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// Decodes car pictures the one way the program reads every picture: full size, floating-point
+// inverse DCT, fancy upsampling and block smoothing; colour pictures as RGB, grayscale ones through
+// 236 evenly spaced gray levels (one-pass quantisation, Floyd-Steinberg) read as equal R, G, B.
+// Warnings are ignored, so a truncated file decodes (its missing part comes out flat); fatal
+// errors throw JpegError. Four-component (CMYK, YCCK) pictures are refused.
+class JpegDecoder {
+public:
+    // Larger pictures are refused before any pixel memory is taken.
+    static constexpr std::uint64_t maxPixels = 100'000'000;
+
+    struct Header {
+        int width = 0;
+        int height = 0;
+        int components = 0;
+        bool multipleScans = false; // progressive (more than one scan)
+    };
+
+    // Reads only the header. Throws JpegError for a file that does not start as a JPEG.
+    static Header readHeader(std::span<const std::uint8_t> bytes);
+
+    // Decodes the whole picture.
+    static Raster decode(std::span<const std::uint8_t> bytes, Header* header = nullptr);
+
+    // Decodes rows 0 to lastRow (clamped to the picture) and stops; those rows equal the same rows of
+    // a full decode. The raster still has the picture's full size; rows below lastRow are left zero.
+    static Raster decodeTop(std::span<const std::uint8_t> bytes, int lastRow, Header* header = nullptr);
+
+    // Reads a whole file; throws StoreError naming the file when it cannot be read.
+    static std::vector<std::uint8_t> readFile(const std::string& path);
+    static Raster decodeFile(const std::string& path, Header* header = nullptr);
+};

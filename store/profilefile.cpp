@@ -1,0 +1,307 @@
+#include "profilefile.h"
+
+#include "integerconversion.h"
+#include "paths.h"
+#include "storeerror.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// FAT keeps modification times in 2-second steps; ext4 and tmpfs in kernel ticks. A copy read less
+// than this long after the file's last change could miss a second change in the same step.
+constexpr std::int64_t racyWindowNanoseconds = 2'000'000'000;
+
+std::int64_t nanoseconds(const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+timespec wallClock() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+bool isRacy(const timespec& modified, const timespec& readAt) {
+    return nanoseconds(readAt) - nanoseconds(modified) < racyWindowNanoseconds;
+}
+
+[[noreturn]] void refuseWrite(const std::string& path, const std::string& reason) {
+    throw StoreError("The car profile file \"" + path + "\" cannot be written: " + reason);
+}
+
+std::string baseNameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A link to the profile file stays a link: the file it points at is the one replaced.
+std::string resolvedTarget(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char buffer[PATH_MAX];
+        if (realpath(path.c_str(), buffer) != nullptr) {
+            return buffer;
+        }
+    }
+    return path;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void syncPath(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+bool ProfileFile::Identity::operator==(const Identity& other) const {
+    if (exists != other.exists) {
+        return false;
+    }
+    return !exists || (device == other.device && inode == other.inode && size == other.size &&
+                       modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec);
+}
+
+ProfileFile::ProfileFile() : ProfileFile(ProfilePath()) {}
+
+ProfileFile::ProfileFile(std::string path) : filePath(std::move(path)) {}
+
+ProfileFile::~ProfileFile() {
+    if (written) {
+        // Durable once per command rather than at every write: the renames already keep the file whole.
+        const std::string target = resolvedTarget(filePath);
+        syncPath(target, O_RDONLY);
+        syncPath(DirectoryPart(target), O_RDONLY | O_DIRECTORY);
+    }
+}
+
+namespace {
+
+struct Loaded {
+    bool exists = false;
+    bool readable = true;
+    struct stat st {};
+    std::string bytes;
+};
+
+Loaded load(const std::string& path) {
+    Loaded result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.readable = errno == ENOENT || errno == ENOTDIR;
+        result.exists = !result.readable;
+        return result;
+    }
+    if (fstat(fd, &result.st) != 0 || !S_ISREG(result.st.st_mode)) {
+        ::close(fd);
+        return result; // a folder or a device is no profile file: it reads as missing
+    }
+    result.exists = true;
+    result.bytes.resize(static_cast<std::size_t>(result.st.st_size));
+    std::size_t done = 0;
+    for (;;) {
+        if (done == result.bytes.size()) {
+            result.bytes.resize(done + 65536); // the file may have grown since fstat
+        }
+        const ssize_t n = ::read(fd, result.bytes.data() + done, result.bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            result.readable = false;
+            break;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    result.bytes.resize(done);
+    ::close(fd);
+    return result;
+}
+
+} // namespace
+
+const IniDocument& ProfileFile::current() {
+    struct stat st {};
+    Identity now;
+    if (::stat(filePath.c_str(), &st) == 0) {
+        if (S_ISREG(st.st_mode)) {
+            now = {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+        } // a folder or a device in its place reads as no file at all
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+        now.exists = true; // something is there that cannot even be looked at
+    }
+    if (document && now == identity && !racy) {
+        return *document;
+    }
+
+    Loaded file = load(filePath);
+    const timespec readAt = wallClock();
+    if (document && now == identity && file.readable && file.bytes == document->bytes()) {
+        racy = isRacy(identity.modified, readAt);
+        return *document;
+    }
+    unreadable = file.exists && !file.readable;
+    if (file.exists && file.readable) {
+        identity = {true, file.st.st_dev, file.st.st_ino, file.st.st_size, file.st.st_mtim};
+        racy = isRacy(file.st.st_mtim, readAt);
+    } else {
+        identity = now;
+        racy = now.exists; // something unreadable is looked at again every time
+    }
+    document.emplace(std::move(file.bytes));
+    ++parses;
+    return *document;
+}
+
+void ProfileFile::replaceContent(std::string bytes) {
+    if (unreadable) {
+        refuseWrite(filePath, "the file exists but cannot be read, and writing it would lose its content");
+    }
+    const std::string target = resolvedTarget(filePath);
+    const std::string folder = DirectoryPart(target);
+
+    struct stat st {};
+    mode_t mode = 0666; // a new file takes the umask, as any file the program creates
+    bool keepOwner = false;
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            refuseWrite(filePath, std::strerror(EISDIR));
+        }
+        if (!S_ISREG(st.st_mode)) {
+            refuseWrite(filePath, "it is not a regular file");
+        }
+        // No write bit at all means read-only, also for an administrator who could override it.
+        if ((st.st_mode & 0222) == 0) {
+            refuseWrite(filePath, "the file is read-only");
+        }
+        if (::access(target.c_str(), W_OK) != 0) {
+            refuseWrite(filePath, std::strerror(errno));
+        }
+        mode = st.st_mode & 07777;
+        keepOwner = true;
+    } else if (errno != ENOENT) {
+        refuseWrite(filePath, std::strerror(errno));
+    }
+    struct stat folderStat {};
+    if (::stat(folder.c_str(), &folderStat) != 0) {
+        refuseWrite(filePath, std::strerror(errno));
+    }
+    if (!S_ISDIR(folderStat.st_mode)) {
+        refuseWrite(filePath, std::strerror(ENOTDIR));
+    }
+    if ((folderStat.st_mode & 0222) == 0) {
+        refuseWrite(filePath, "its folder is read-only");
+    }
+    if (::access(folder.c_str(), W_OK) != 0) {
+        refuseWrite(filePath, std::strerror(errno));
+    }
+
+    static std::atomic<unsigned> counter{0};
+    const std::string temporary = folder + "/." + baseNameOf(target) + "." + std::to_string(::getpid()) + "." +
+                                  std::to_string(counter++) + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+        refuseWrite(filePath, std::strerror(errno));
+    }
+    auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        refuseWrite(filePath, std::strerror(error));
+    };
+    if (!writeAll(fd, bytes)) {
+        fail(errno);
+    }
+    if (keepOwner) {
+        if (::fchmod(fd, mode) != 0) {
+            fail(errno);
+        }
+        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
+            [[maybe_unused]] const int ignored = ::fchown(fd, st.st_uid, st.st_gid); // best effort
+        }
+    }
+    struct stat written_st {};
+    if (::fstat(fd, &written_st) != 0) {
+        fail(errno);
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        refuseWrite(filePath, std::strerror(error));
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        refuseWrite(filePath, std::strerror(error));
+    }
+
+    document.emplace(std::move(bytes));
+    ++parses;
+    identity = {true, written_st.st_dev, written_st.st_ino, written_st.st_size, written_st.st_mtim};
+    racy = true;
+    written = true;
+}
+
+void ProfileFile::ListSections(std::vector<std::string>& list) { list = current().sectionNames(); }
+
+std::string ProfileFile::ReadText(std::string_view section, std::string_view key, std::string_view fallback) {
+    const auto value = current().value(section, key);
+    if (!value) {
+        return std::string(fallback);
+    }
+    return std::string(value->substr(0, maxTextLength));
+}
+
+std::int32_t ProfileFile::ReadNumber(std::string_view section, std::string_view key, std::int32_t fallback) {
+    const auto value = current().value(section, key);
+    return value ? ConvertIntegerOr(value->substr(0, maxTextLength), fallback) : fallback;
+}
+
+bool ProfileFile::ReadFlag(std::string_view section, std::string_view key, bool fallback) {
+    return ReadNumber(section, key, fallback ? 1 : 0) != 0;
+}
+
+void ProfileFile::WriteText(std::string_view section, std::string_view key, std::string_view text) {
+    replaceContent(current().withValue(section, key, text));
+}
+
+void ProfileFile::WriteNumber(std::string_view section, std::string_view key, std::int32_t value) {
+    WriteText(section, key, std::to_string(value));
+}
+
+void ProfileFile::WriteFlag(std::string_view section, std::string_view key, bool value) {
+    WriteText(section, key, value ? "1" : "0");
+}
+
+void ProfileFile::DropSection(std::string_view section) {
+    if (auto bytes = current().withoutSection(section)) {
+        replaceContent(std::move(*bytes));
+    }
+}

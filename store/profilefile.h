@@ -1,0 +1,66 @@
+#pragma once
+
+#include "inidocument.h"
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// The profile object: bound to one INI file, opened at the start of a command and released at its
+// end. Opening does not touch the file. Reads never fail: a missing or unreadable file reads as empty.
+// Every write replaces the file atomically (a temporary file in the same folder, renamed over it), so
+// a crash or a kill at any moment leaves the old file or the new one; a refused write changes nothing
+// and throws StoreError naming the file. Writes are made durable when the object is released.
+//
+// The parsed content is kept between operations and used again only while the file is provably the
+// same: same identity, size and modification time, and read long enough after that time that a
+// change within the file system's timestamp granularity cannot hide (otherwise the bytes are compared).
+class ProfileFile {
+public:
+    ProfileFile(); // bound to ProfilePath()
+    explicit ProfileFile(std::string path);
+    ~ProfileFile();
+    ProfileFile(const ProfileFile&) = delete;
+    ProfileFile& operator=(const ProfileFile&) = delete;
+
+    const std::string& path() const { return filePath; }
+
+    void ListSections(std::vector<std::string>& list);
+    std::string ReadText(std::string_view section, std::string_view key, std::string_view fallback);
+    std::int32_t ReadNumber(std::string_view section, std::string_view key, std::int32_t fallback);
+    bool ReadFlag(std::string_view section, std::string_view key, bool fallback);
+    void WriteText(std::string_view section, std::string_view key, std::string_view text);
+    void WriteNumber(std::string_view section, std::string_view key, std::int32_t value);
+    void WriteFlag(std::string_view section, std::string_view key, bool value);
+    void DropSection(std::string_view section);
+
+    // How many times the file was read and parsed; benchmarks and tests watch it.
+    std::uint64_t parseCount() const { return parses; }
+
+    // A value longer than this is cut, as the Windows profile functions do.
+    static constexpr std::size_t maxTextLength = 2047;
+
+private:
+    struct Identity {
+        bool exists = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+        bool operator==(const Identity& other) const;
+    };
+
+    const IniDocument& current();
+    void replaceContent(std::string bytes);
+
+    std::string filePath;
+    std::optional<IniDocument> document;
+    Identity identity;
+    bool racy = true; // the cached copy may hide a change made within the same timestamp tick
+    bool written = false;
+    bool unreadable = false; // the file exists but could not be read: writing it would lose it
+    std::uint64_t parses = 0;
+};

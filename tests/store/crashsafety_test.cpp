@@ -1,0 +1,69 @@
+#include "integerconversion.h"
+#include "inidocument.h"
+#include "paths.h"
+#include "profilefile.h"
+#include "tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int carCount = 2000;
+
+std::string sectionName(int i) {
+    std::string id = std::to_string(i);
+    return std::string(4 - id.size(), '0') + id;
+}
+
+// Kills a process that rewrites the car profile file in a loop at random moments; after every kill
+// the file must be whole: every car there with its name, and every value one that was written.
+TEST(CrashSafety, AKilledWriterLeavesTheOldOrTheNewFile) {
+    TempFolder folder;
+    std::string initial = "; written by hand\r\n";
+    for (int i = 0; i < carCount; ++i) {
+        initial += "[" + sectionName(i) + "]\r\nNAME=Car " + std::to_string(i) + "\r\nspeed=0\r\n";
+    }
+    folder.write("carprofiles.ini", initial);
+
+    std::mt19937 random(20261216);
+    int killedWhileWriting = 0;
+    for (int round = 0; round < 40; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int n = 1;; ++n) {
+                ProfileFile profile;
+                profile.WriteNumber(sectionName(n % carCount), "speed", round * 100000 + n);
+                profile.WriteText(sectionName((n * 7) % carCount), "PICTURE", "x" + std::to_string(n) + ".jpg");
+            }
+        }
+        usleep(static_cast<useconds_t>(1000 + random() % 30000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        const std::string bytes = ReadWholeFile(ProfilePath());
+        ASSERT_TRUE(bytes.starts_with("; written by hand\r\n[0000]\r\n")) << "round " << round;
+        const IniDocument doc(bytes);
+        const auto sections = doc.sectionNames();
+        ASSERT_EQ(sections.size(), static_cast<std::size_t>(carCount)) << "round " << round;
+        for (int i = 0; i < carCount; ++i) {
+            ASSERT_EQ(sections[i], sectionName(i));
+            ASSERT_EQ(doc.value(sections[i], "NAME"), "Car " + std::to_string(i)) << "round " << round;
+            const auto speed = doc.value(sections[i], "speed");
+            ASSERT_TRUE(speed && ConvertInteger(*speed)) << "round " << round << " car " << i;
+        }
+        if (bytes != initial) {
+            ++killedWhileWriting;
+        }
+    }
+    EXPECT_GT(killedWhileWriting, 0) << "the writer never got to write";
+}
+
+} // namespace

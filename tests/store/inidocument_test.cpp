@@ -1,0 +1,129 @@
+#include "inidocument.h"
+#include "storeerror.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+struct ReadCase {
+    const char* name;
+    std::string file;
+    const char* section;
+    const char* key;
+    std::optional<std::string> expected;
+};
+
+class IniReading : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(IniReading, ReadsAsTheWindowsProfileFunctionsDo) {
+    const ReadCase& c = GetParam();
+    const IniDocument doc(c.file);
+    const auto value = doc.value(c.section, c.key);
+    EXPECT_EQ(value ? std::optional<std::string>(*value) : std::nullopt, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniReading,
+    testing::Values(
+        ReadCase{"Plain", "[001]\r\nNAME=Golf\r\n", "001", "NAME", "Golf"},
+        ReadCase{"SectionCaseIgnored", "[Extra]\nspeed=5\n", "EXTRA", "SPEED", "5"},
+        ReadCase{"OnlyAsciiLettersFold", "[\xC8]\nk=1\n", "\xE8", "k", std::nullopt},
+        ReadCase{"BlanksAroundNamesAndValues", "  [ 001 ]  \n\t NAME \t=  Golf GTI \t\n", "001", "NAME",
+                 "Golf GTI"},
+        ReadCase{"DoubleQuotesRemoved", "[a]\nk=\"x y\"\n", "a", "k", "x y"},
+        ReadCase{"SingleQuotesRemoved", "[a]\nk='x'\n", "a", "k", "x"},
+        ReadCase{"MismatchedQuotesKept", "[a]\nk=\"x'\n", "a", "k", "\"x'"},
+        ReadCase{"OneQuoteKept", "[a]\nk=\"\n", "a", "k", "\""},
+        ReadCase{"EmptyValueIsNoDefault", "[a]\nk=\n", "a", "k", ""},
+        ReadCase{"MissingKey", "[a]\nk=1\n", "a", "j", std::nullopt},
+        ReadCase{"MissingSection", "[a]\nk=1\n", "b", "k", std::nullopt},
+        ReadCase{"CommentIsNoKey", "[a]\n;k=1\n  ;k=2\nk=3\n", "a", "k", "3"},
+        ReadCase{"HashIsNoComment", "[a]\n#k=1\n", "a", "#k", "1"},
+        ReadCase{"NoInlineComments", "[a]\nk=diet ;x\n", "a", "k", "diet ;x"},
+        ReadCase{"FurtherEqualsBelongToValue", "[a]\nk=b=c\n", "a", "k", "b=c"},
+        ReadCase{"FirstDuplicateKeyWins", "[a]\nk=1\nK=2\n", "a", "k", "1"},
+        ReadCase{"FirstDuplicateSectionWins", "[a]\nk=1\n[A]\nk=2\nj=3\n", "a", "j", std::nullopt},
+        ReadCase{"KeysBeforeAnySectionBelongToNone", "k=1\n[a]\n", "a", "k", std::nullopt},
+        ReadCase{"CrOnlyLineEnds", "[a]\rk=1\rj=2", "a", "j", "2"},
+        ReadCase{"LastLineWithoutLineEnd", "[a]\r\nk=7", "a", "k", "7"},
+        ReadCase{"HeaderWithoutClosingBracket", "[a\nk=1\n", "a", "k", "1"},
+        ReadCase{"TextAfterBracketIgnored", "[a] junk\nk=1\n", "a", "k", "1"},
+        ReadCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBF[001]\r\nNAME=Golf\r\n", "001", "NAME", "Golf"},
+        ReadCase{"Windows1250BytesKept", "[001]\r\nNAME=\x8Akoda\r\n", "001", "NAME", "\x8Akoda"},
+        ReadCase{"NulByteIsText", std::string("[a]\nk=x\0y\n", 10), "a", "k", std::string("x\0y", 3)}),
+    [](const testing::TestParamInfo<ReadCase>& row) { return row.param.name; });
+
+TEST(IniSections, ListsEveryHeaderInFileOrderDuplicatesIncluded) {
+    const IniDocument doc("junk\n[b]\n[ a ]\n;[c]\n[B]\n[]\nk=1\n");
+    EXPECT_EQ(doc.sectionNames(), (std::vector<std::string>{"b", "a", "B", ""}));
+    EXPECT_TRUE(IniDocument("").sectionNames().empty());
+}
+
+struct EditCase {
+    const char* name;
+    std::string before;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+};
+
+class IniEditing : public testing::TestWithParam<EditCase> {};
+
+TEST_P(IniEditing, ChangesOnlyTheLinesItConcerns) {
+    const EditCase& c = GetParam();
+    const IniDocument doc(c.before);
+    const std::string result = doc.withValue(c.section, c.key, c.value);
+    EXPECT_EQ(result, c.after);
+    EXPECT_EQ(IniDocument(result).value(c.section, c.key), std::string_view(c.value));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniEditing,
+    testing::Values(
+        EditCase{"NewFile", "", "001", "NAME", "New Car", "[001]\r\nNAME=New Car\r\n"},
+        EditCase{"ReplaceKeepsSpellingAndLineEnd", "; cars\n[a]\n  Speed = 12 \nx=1\n", "A", "speed", "99",
+                 "; cars\n[a]\n  Speed=99\nx=1\n"},
+        EditCase{"ReplaceLastLineWithoutLineEnd", "[a]\r\nk=1", "a", "k", "2", "[a]\r\nk=2"},
+        EditCase{"NewKeyAfterLastKeyLine", "[a]\r\nk=1\r\n; note\r\n\r\n[b]\r\n", "a", "j", "2",
+                 "[a]\r\nk=1\r\nj=2\r\n; note\r\n\r\n[b]\r\n"},
+        EditCase{"NewKeyRightAfterHeader", "[a]\n; note\n[b]\n", "a", "j", "2", "[a]\nj=2\r\n; note\n[b]\n"},
+        EditCase{"NewKeyAfterHeaderAtEndOfFile", "[a]", "a", "j", "2", "[a]\r\nj=2\r\n"},
+        EditCase{"NewKeyAfterLastLineWithoutEnd", "[a]\nk=1", "a", "j", "2", "[a]\nk=1\r\nj=2\r\n"},
+        EditCase{"NewSectionAtEnd", "[a]\nk=1\n", "b", "k", "2", "[a]\nk=1\n[b]\r\nk=2\r\n"},
+        EditCase{"NewSectionAfterLineWithoutEnd", "[a]\nk=1", "b", "k", "2", "[a]\nk=1\r\n[b]\r\nk=2\r\n"},
+        EditCase{"NewSectionAfterByteOrderMarkOnly", "\xEF\xBB\xBF", "b", "k", "2", "\xEF\xBB\xBF[b]\r\nk=2\r\n"},
+        EditCase{"FirstOfDuplicateSections", "[a]\nk=1\n[a]\nk=2\n", "a", "k", "3", "[a]\nk=3\n[a]\nk=2\n"},
+        EditCase{"EmptyValueKeepsKey", "[a]\nk=1\n", "a", "k", "", "[a]\nk=\n"},
+        EditCase{"QuotedValueReplaced", "[a]\nk=\"1\"\n", "a", "k", "2", "[a]\nk=2\n"}),
+    [](const testing::TestParamInfo<EditCase>& row) { return row.param.name; });
+
+TEST(IniEditing, RefusesWhatWouldNotReadBack) {
+    const IniDocument doc("[a]\nk=1\n");
+    EXPECT_THROW(doc.withValue("a", "NAME", "Golf\r\n[b]"), StoreError);
+    EXPECT_THROW(doc.withValue("a", "NAME", "x\ny"), StoreError);
+    EXPECT_THROW(doc.withValue("a]b", "k", "1"), StoreError);
+    EXPECT_THROW(doc.withValue("", "k", "1"), StoreError);
+    EXPECT_THROW(doc.withValue(" a", "k", "1"), StoreError);
+    EXPECT_THROW(doc.withValue("a", "k=j", "1"), StoreError);
+    EXPECT_THROW(doc.withValue("a", ";k", "1"), StoreError);
+}
+
+TEST(IniRemoving, RemovesHeaderAndKeyLinesOfTheFirstSectionOnly) {
+    const IniDocument doc("; top\r\n[a]\r\nk=1\r\n; inside\r\n\r\nj=2\r\n[b]\r\nk=3\r\n[A]\r\nk=4\r\n");
+    EXPECT_EQ(doc.withoutSection("A"), std::string("; top\r\n; inside\r\n\r\n[b]\r\nk=3\r\n[A]\r\nk=4\r\n"));
+    EXPECT_EQ(doc.withoutSection("missing"), std::nullopt);
+    EXPECT_EQ(IniDocument("[a]\nk=1").withoutSection("a"), std::string(""));
+}
+
+TEST(IniDocumentMove, KeepsLookupsValidForShortFiles) {
+    // A short file would live inside the string object itself; moving the document must not break it.
+    IniDocument first("[a]\nk=1\n");
+    IniDocument moved(std::move(first));
+    EXPECT_EQ(moved.value("a", "k"), std::string_view("1"));
+}
+
+} // namespace

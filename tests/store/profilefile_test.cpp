@@ -1,0 +1,298 @@
+#include "paths.h"
+#include "profilefile.h"
+#include "storeerror.h"
+#include "tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets a file's modification time to `secondsAgo` in the past, with a nanosecond part of its own.
+void backdate(const std::string& path, int secondsAgo, long nanoseconds = 123456789) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const timespec times[2] = {{now.tv_sec - secondsAgo, nanoseconds}, {now.tv_sec - secondsAgo, nanoseconds}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+timespec modificationTime(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0);
+    return st.st_mtim;
+}
+
+void setModificationTime(const std::string& path, timespec t) {
+    const timespec times[2] = {t, t};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// A file as a Czech player's Windows program wrote it: CRLF, Windows-1250 names, hand edits.
+const std::string windowsFile = "; Rivalscope cars\r\n"
+                                "[001]\r\n"
+                                "PICTURE=001.jpg\r\n"
+                                "NAME=\x8Akoda Octavia\r\n"
+                                "BONUSCAR=0\r\n"
+                                "speed=120\r\n"
+                                "accel=95\r\n"
+                                "handling=150\r\n"
+                                "\r\n"
+                                "[002]\r\n"
+                                "NAME = \"Golf GTI\" \r\n"
+                                "SPEED=0x10\r\n"
+                                "ACCEL=007\r\n"
+                                "BONUSCAR=yes\r\n"
+                                "[003]\r\n"
+                                "BONUSCAR=2\r\n"
+                                "HANDLING=fast\r\n"
+                                "[004]\r\n"
+                                "bonuscar=0x1\r\n";
+
+TEST(ProfileFileReading, ReadsValuesInEveryForm) {
+    TempFolder folder;
+    folder.write("carprofiles.ini", windowsFile);
+    ProfileFile profile;
+    std::vector<std::string> sections{"stale"};
+    profile.ListSections(sections);
+    EXPECT_EQ(sections, (std::vector<std::string>{"001", "002", "003", "004"}));
+    EXPECT_EQ(profile.ReadText("001", "NAME", ""), "\x8Akoda Octavia");
+    EXPECT_EQ(profile.ReadText("002", "name", ""), "Golf GTI");
+    EXPECT_EQ(profile.ReadText("003", "NAME", "none"), "none");
+    EXPECT_EQ(profile.ReadNumber("001", "SPEED", 0), 120);
+    EXPECT_EQ(profile.ReadNumber("002", "speed", 0), 16);
+    EXPECT_EQ(profile.ReadText("002", "speed", "0"), "0x10");
+    EXPECT_EQ(profile.ReadNumber("002", "accel", 0), 7);
+    EXPECT_EQ(profile.ReadNumber("003", "handling", -5), -5);
+    EXPECT_EQ(profile.ReadNumber("004", "handling", 3), 3);
+    EXPECT_FALSE(profile.ReadFlag("001", "bonuscar", true));
+    EXPECT_FALSE(profile.ReadFlag("002", "BONUSCAR", false)); // "yes" is no integer: the default counts
+    EXPECT_TRUE(profile.ReadFlag("002", "BONUSCAR", true));
+    EXPECT_TRUE(profile.ReadFlag("003", "BONUSCAR", false));
+    EXPECT_TRUE(profile.ReadFlag("004", "BONUSCAR", false));
+    EXPECT_FALSE(profile.ReadFlag("005", "BONUSCAR", false));
+    EXPECT_TRUE(profile.ReadFlag("005", "BONUSCAR", true));
+}
+
+TEST(ProfileFileReading, CutsLongTextsAt2047Bytes) {
+    TempFolder folder;
+    folder.write("carprofiles.ini", "[a]\nNAME=" + std::string(5000, 'x') + "\n");
+    ProfileFile profile;
+    EXPECT_EQ(profile.ReadText("a", "NAME", "").size(), 2047u);
+}
+
+TEST(ProfileFileMissing, ReadsDefaultsAndIsCreatedByTheFirstWrite) {
+    TempFolder folder;
+    {
+        ProfileFile profile;
+        std::vector<std::string> sections{"x"};
+        profile.ListSections(sections);
+        EXPECT_TRUE(sections.empty());
+        EXPECT_EQ(profile.ReadText("001", "NAME", "d"), "d");
+        EXPECT_FALSE(fs::exists(ProfilePath()));
+        profile.WriteText("001", "NAME", "New Car");
+    }
+    EXPECT_EQ(ReadWholeFile(ProfilePath()), "[001]\r\nNAME=New Car\r\n");
+}
+
+TEST(ProfileFileWriting, EveryWriteIsInTheFileBeforeTheCallReturns) {
+    TempFolder folder;
+    folder.write("carprofiles.ini", windowsFile);
+    ProfileFile writer;
+    writer.WriteText("001", "speed", "121");
+    writer.WriteNumber("005", "speed", -12);
+    writer.WriteFlag("005", "BONUSCAR", true);
+    writer.WriteText("002", "NAME", "");
+
+    ProfileFile reader; // another command, opened while the first is still open
+    EXPECT_EQ(reader.ReadNumber("001", "SPEED", 0), 121);
+    EXPECT_EQ(reader.ReadNumber("005", "SPEED", 0), -12);
+    EXPECT_TRUE(reader.ReadFlag("005", "bonuscar", false));
+    EXPECT_EQ(reader.ReadText("002", "NAME", "default"), "");
+
+    const std::string bytes = ReadWholeFile(ProfilePath());
+    EXPECT_NE(bytes.find("speed=121\r\n"), std::string::npos);
+    EXPECT_EQ(bytes.find("speed=120"), std::string::npos) << "the key keeps one entry";
+    EXPECT_NE(bytes.find("NAME=\r\n"), std::string::npos) << "an empty value keeps the key";
+    EXPECT_TRUE(bytes.ends_with("[005]\r\nspeed=-12\r\nBONUSCAR=1\r\n"));
+    EXPECT_TRUE(bytes.starts_with("; Rivalscope cars\r\n[001]\r\n")) << "other lines stay as they were";
+}
+
+TEST(ProfileFileWriting, DropSectionRemovesTheRecordAndNothingElse) {
+    TempFolder folder;
+    folder.write("carprofiles.ini", windowsFile);
+    const std::string picture = folder.write("cars/002.jpg", "picture bytes");
+    ProfileFile profile;
+    profile.DropSection("002");
+    profile.DropSection("999"); // not there: nothing happens
+    std::vector<std::string> sections;
+    profile.ListSections(sections);
+    EXPECT_EQ(sections, (std::vector<std::string>{"001", "003", "004"}));
+    EXPECT_EQ(profile.ReadText("002", "NAME", "gone"), "gone");
+    EXPECT_TRUE(fs::exists(picture));
+    std::string expected = windowsFile;
+    const auto start = expected.find("[002]");
+    expected.erase(start, expected.find("[003]") - start);
+    EXPECT_EQ(ReadWholeFile(ProfilePath()), expected);
+}
+
+TEST(ProfileFileWriting, KeepsPermissionsAndAByteOrderMark) {
+    TempFolder folder;
+    const std::string path = folder.write("carprofiles.ini", "\xEF\xBB\xBF[001]\nNAME=Golf\n");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ProfileFile profile;
+    profile.WriteText("001", "NAME", "Polo");
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadWholeFile(path), "\xEF\xBB\xBF[001]\nNAME=Polo\n");
+}
+
+TEST(ProfileFileWriting, ReplacesTheTargetOfALinkAndKeepsTheLink) {
+    TempFolder folder;
+    const std::string real = folder.write("data/real.ini", "[a]\nk=1\n");
+    ASSERT_EQ(symlink(real.c_str(), ProfilePath().c_str()), 0);
+    ProfileFile profile;
+    profile.WriteText("a", "k", "2");
+    EXPECT_TRUE(fs::is_symlink(ProfilePath()));
+    EXPECT_EQ(ReadWholeFile(real), "[a]\nk=2\n");
+}
+
+TEST(ProfileFileWriting, RefusesALineBreakInAValue) {
+    TempFolder folder;
+    folder.write("carprofiles.ini", windowsFile);
+    ProfileFile profile;
+    EXPECT_THROW(profile.WriteText("001", "NAME", "Golf\r\n[999]"), StoreError);
+    EXPECT_EQ(ReadWholeFile(ProfilePath()), windowsFile);
+}
+
+enum class Obstacle { ReadOnlyFile, ReadOnlyFolder, MissingFolder, FileIsAFolder };
+
+class RefusedWrite : public testing::TestWithParam<Obstacle> {};
+
+TEST_P(RefusedWrite, NamesTheFileAndChangesNothing) {
+    TempFolder folder;
+    std::string profilePath = ProfilePath();
+    switch (GetParam()) {
+    case Obstacle::ReadOnlyFile:
+        folder.write("carprofiles.ini", windowsFile);
+        ASSERT_EQ(chmod(profilePath.c_str(), 0444), 0);
+        break;
+    case Obstacle::ReadOnlyFolder:
+        folder.write("carprofiles.ini", windowsFile);
+        ASSERT_EQ(chmod(folder.path().c_str(), 0555), 0);
+        break;
+    case Obstacle::MissingFolder:
+        SetProgramDirectoryForTesting(folder.file("gone"));
+        profilePath = ProfilePath();
+        break;
+    case Obstacle::FileIsAFolder:
+        fs::create_directory(profilePath);
+        break;
+    }
+    const auto before = fs::exists(profilePath) && fs::is_regular_file(profilePath) ? ReadWholeFile(profilePath) : "";
+
+    for (int operation = 0; operation < 3; ++operation) {
+        ProfileFile profile;
+        try {
+            if (operation == 0) {
+                profile.WriteText("001", "NAME", "x");
+            } else if (operation == 1) {
+                profile.WriteNumber("009", "speed", 1);
+            } else {
+                profile.DropSection("001");
+                if (GetParam() == Obstacle::MissingFolder || GetParam() == Obstacle::FileIsAFolder) {
+                    continue; // nothing to erase in a missing file: no write is tried
+                }
+            }
+            ADD_FAILURE() << "operation " << operation << " was not refused";
+        } catch (const StoreError& e) {
+            EXPECT_NE(std::string(e.what()).find("The car profile file \"" + profilePath + "\" cannot be written"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    if (!before.empty()) {
+        EXPECT_EQ(ReadWholeFile(profilePath), before);
+    }
+    chmod(folder.path().c_str(), 0755);
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << "left behind: " << entry.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Obstacles, RefusedWrite,
+                         testing::Values(Obstacle::ReadOnlyFile, Obstacle::ReadOnlyFolder, Obstacle::MissingFolder,
+                                         Obstacle::FileIsAFolder));
+
+TEST(ProfileFileReading, AFolderInPlaceOfTheFileReadsAsEmpty) {
+    TempFolder folder;
+    fs::create_directory(ProfilePath());
+    ProfileFile profile;
+    std::vector<std::string> sections{"x"};
+    profile.ListSections(sections);
+    EXPECT_TRUE(sections.empty());
+    EXPECT_EQ(profile.ReadNumber("001", "speed", 4), 4);
+}
+
+TEST(ProfileFileCache, ParsesAnUnchangedFileOnce) {
+    TempFolder folder;
+    const std::string path = folder.write("carprofiles.ini", windowsFile);
+    backdate(path, 60);
+    ProfileFile profile;
+    std::vector<std::string> sections;
+    profile.ListSections(sections);
+    for (int i = 0; i < 100; ++i) {
+        for (const auto& s : sections) {
+            profile.ReadText(s, "NAME", "");
+        }
+    }
+    EXPECT_EQ(profile.parseCount(), 1u);
+}
+
+TEST(ProfileFileCache, SeesAChangeByAnotherProgram) {
+    TempFolder folder;
+    const std::string path = folder.write("carprofiles.ini", "[a]\nk=1\n");
+    backdate(path, 60);
+    ProfileFile profile;
+    EXPECT_EQ(profile.ReadNumber("a", "k", 0), 1);
+
+    // Same size, same file; only the modification time tells.
+    folder.write("carprofiles.ini", "[a]\nk=2\n");
+    backdate(path, 30);
+    EXPECT_EQ(profile.ReadNumber("a", "k", 0), 2);
+
+    // Replaced by another file.
+    const std::string other = folder.write("other.ini", "[a]\nk=3\n");
+    setModificationTime(other, modificationTime(path));
+    ASSERT_EQ(rename(other.c_str(), path.c_str()), 0);
+    EXPECT_EQ(profile.ReadNumber("a", "k", 0), 3);
+}
+
+TEST(ProfileFileCache, DoesNotTrustACopyReadInTheSameTimestampTick) {
+    TempFolder folder;
+    const std::string path = folder.write("carprofiles.ini", "[a]\nk=1\n");
+    ProfileFile profile;
+    EXPECT_EQ(profile.ReadNumber("a", "k", 0), 1);
+
+    // A second write whose timestamp did not move: same inode, size and time.
+    const timespec stamp = modificationTime(path);
+    folder.write("carprofiles.ini", "[a]\nk=2\n");
+    setModificationTime(path, stamp);
+    EXPECT_EQ(profile.ReadNumber("a", "k", 0), 2);
+
+    // The same after the profile's own write.
+    profile.WriteText("a", "k", "5");
+    const timespec own = modificationTime(path);
+    folder.write("carprofiles.ini", "[a]\nk=6\n");
+    setModificationTime(path, own);
+    EXPECT_EQ(profile.ReadNumber("a", "k", 0), 6);
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+#include "tempfolder.h"
+
+#include "paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+TempFolder::TempFolder(bool asProgramFolder) : program(asProgramFolder) {
+    std::string pattern = (fs::temp_directory_path() / "rivalscope-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a temporary folder");
+    }
+    dir = pattern;
+    if (program) {
+        SetProgramDirectoryForTesting(dir);
+    }
+}
+
+TempFolder::~TempFolder() {
+    if (program) {
+        SetProgramDirectoryForTesting("");
+    }
+    std::error_code ec;
+    // Tests make files and folders read-only; give the owner the rights back before removing.
+    for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir, ec);
+}
+
+std::string TempFolder::write(const std::string& name, const std::string& bytes) const {
+    const fs::path target = fs::path(dir) / name;
+    fs::create_directories(target.parent_path());
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + target.string());
+    }
+    return target.string();
+}
+
+std::string TempFolder::write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+    return write(name, std::string(bytes.begin(), bytes.end()));
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void RunOrFail(const std::string& command) {
+    const int rc = std::system(command.c_str());
+    ASSERT_EQ(rc, 0) << "command failed: " << command;
+}
