@@ -1,11 +1,138 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "main.h"
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral(":: NFS:MW - Rivalscope by Morwick / Překlad by Tobrin ::"));
-    window.resize(610, 383);
-    window.show();
-    return app.exec();
+#include "about.h"
+#include "careditor.h"
+#include "carpicture.h"
+#include "comparison.h"
+#include "errorreport.h"
+#include "pictureview.h"
+#include "textcodec.h"
+#include "ui_main.h"
+
+#include <QScreen>
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::MainForm>()) {
+    ui->setupUi(this);
+    ui->File1->insertSeparator(ui->Close1)->setObjectName(QStringLiteral("N2"));
+    ui->Sortby1->insertSeparator(ui->Speed1)->setObjectName(QStringLiteral("N1"));
+
+    panels = {Panel{ui->CarList1,
+                    ui->CarImage1,
+                    {ui->pbSpeed1, ui->pbAccel1, ui->pbHandling1, ui->pbTotal1},
+                    {ui->lblSpeed1, ui->lblAccel1, ui->lblHandling1, ui->lblTotal1}},
+              Panel{ui->CarList2,
+                    ui->CarImage2,
+                    {ui->pbSpeed2, ui->pbAccel2, ui->pbHandling2, ui->pbTotal2},
+                    {ui->lblSpeed2, ui->lblAccel2, ui->lblHandling2, ui->lblTotal2}}};
+    for (const Panel& p : panels) {
+        p.image->setCentred(true);
+        connect(p.list, &QComboBox::activated, this, [this] { CarList1Change(); });
+        for (QLabel* label : p.labels) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, labelBlack);
+            label->setPalette(palette);
+        }
+    }
+    for (QAction* item : sortItems()) {
+        connect(item, &QAction::triggered, this, [this, item] { Name1Click(item); });
+    }
+    connect(ui->Info1, &QAction::triggered, this, [this] { Info1Click(); });
+    connect(ui->CarEditor1, &QAction::triggered, this, [this] { CarEditor1Click(); });
+    connect(ui->Close1, &QAction::triggered, this, [this] { Close1Click(); });
+
+    FormCreate();
 }
+
+TMainForm::~TMainForm() = default;
+
+std::array<QAction*, 5> TMainForm::sortItems() const {
+    return {ui->Name1, ui->Speed1, ui->Acceleration1, ui->Handling1, ui->otal1};
+}
+
+SortOrder TMainForm::sortOrder() const {
+    const auto items = sortItems();
+    constexpr SortOrder orders[] = {SortOrder::Name, SortOrder::Speed, SortOrder::Acceleration, SortOrder::Handling,
+                                    SortOrder::Total};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i]->isChecked()) {
+            return orders[i];
+        }
+    }
+    return SortOrder::Name;
+}
+
+void TMainForm::refill(QComboBox* selector) {
+    const std::vector<std::string> names = BuildCarList(sortOrder());
+    QStringList entries;
+    entries.reserve(static_cast<qsizetype>(names.size()));
+    for (const auto& name : names) {
+        entries.append(QString::fromUtf8(DisplayText(name)));
+    }
+    selector->clear();
+    selector->addItems(entries);
+    selector->setCurrentIndex(-1);
+}
+
+void TMainForm::FormCreate() {
+    ErrorReport::Guarded(this, [&] {
+        refill(ui->CarList1);
+        refill(ui->CarList2);
+    });
+}
+
+void TMainForm::CarList1Change() {
+    ErrorReport::Guarded(this, [&] { ShowComparison(); });
+}
+
+void TMainForm::ShowComparison() {
+    for (Panel& p : panels) {
+        const QString name = p.list->currentIndex() < 0 ? QString() : p.list->currentText();
+        const std::string id = FindCarId(name);
+        if (id.empty()) {
+            p.image->clear(); // the numbers keep what they showed
+            continue;
+        }
+        p.image->loadFromFile(CarPicturePath(id));
+        const PanelPositions positions = ReadPanelPositions(id);
+        for (std::size_t row = 0; row < 4; ++row) {
+            p.bars[row]->setValue(positions.bars[row]);
+            p.labels[row]->setText(QString::number(p.bars[row]->value()));
+        }
+    }
+    for (std::size_t row = 0; row < 4; ++row) {
+        const RowColours colours = CompareRow(panels[0].bars[row]->value(), panels[1].bars[row]->value());
+        const QColor* colour[] = {&colours.first, &colours.second};
+        for (std::size_t k = 0; k < 2; ++k) {
+            QPalette palette = panels[k].labels[row]->palette();
+            palette.setColor(QPalette::WindowText, *colour[k]);
+            panels[k].labels[row]->setPalette(palette);
+        }
+    }
+}
+
+void TMainForm::Name1Click(QAction* clicked) {
+    ErrorReport::Guarded(this, [&] {
+        for (QAction* item : sortItems()) {
+            item->setChecked(false);
+        }
+        clicked->setChecked(true);
+        refill(ui->CarList1);
+        refill(ui->CarList2);
+    });
+}
+
+void TMainForm::Info1Click() {
+    ErrorReport::Guarded(this, [&] {
+        TAboutBox box(this);
+        box.exec();
+    });
+}
+
+void TMainForm::CarEditor1Click() {
+    ErrorReport::Guarded(this, [&] {
+        TCarEditorForm editor(this);
+        editor.exec();
+    });
+}
+
+void TMainForm::Close1Click() { close(); }

@@ -162,15 +162,15 @@ void IniDocument::index() {
     while (capacity < sections.size() * 2) {
         capacity *= 2;
     }
-    slots.assign(capacity, 0);
+    nameTable.assign(capacity, 0);
     for (Offset i = 0; i < sections.size(); ++i) {
         const std::string_view name = sectionName(sections[i]);
         for (std::size_t slot = nameHash(name) & (capacity - 1);; slot = (slot + 1) & (capacity - 1)) {
-            if (slots[slot] == 0) {
-                slots[slot] = i + 1;
+            if (nameTable[slot] == 0) {
+                nameTable[slot] = i + 1;
                 break;
             }
-            if (ProfileNamesEqual(sectionName(sections[slots[slot] - 1]), name)) {
+            if (ProfileNamesEqual(sectionName(sections[nameTable[slot] - 1]), name)) {
                 break; // a duplicate: the first one stays the one found
             }
         }
@@ -187,12 +187,12 @@ std::vector<std::string> IniDocument::sectionNames() const {
 }
 
 const IniDocument::Section* IniDocument::findSection(std::string_view name) const {
-    if (slots.empty()) {
+    if (nameTable.empty()) {
         return nullptr;
     }
-    const std::size_t mask = slots.size() - 1;
-    for (std::size_t slot = nameHash(name) & mask; slots[slot] != 0; slot = (slot + 1) & mask) {
-        const Section& s = sections[slots[slot] - 1];
+    const std::size_t mask = nameTable.size() - 1;
+    for (std::size_t slot = nameHash(name) & mask; nameTable[slot] != 0; slot = (slot + 1) & mask) {
+        const Section& s = sections[nameTable[slot] - 1];
         if (ProfileNamesEqual(sectionName(s), name)) {
             return &s;
         }

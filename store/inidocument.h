@@ -67,7 +67,7 @@ private:
     std::vector<Section> sections;
     std::vector<Key> keys;
     // Open addressing over the first section of each name: slot holds section index + 1, 0 is free.
-    std::vector<Offset> slots;
+    std::vector<Offset> nameTable;
 };
 
 // Names compare with the letters A to Z equal to a to z; every other byte must match exactly.

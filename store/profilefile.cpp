@@ -122,6 +122,11 @@ Loaded load(const std::string& path) {
         return result; // a folder or a device is no profile file: it reads as missing
     }
     result.exists = true;
+    if (result.st.st_size >= 0xFFFFFFFF) {
+        result.readable = false; // no car database is that large; reading it would only exhaust memory
+        ::close(fd);
+        return result;
+    }
     result.bytes.resize(static_cast<std::size_t>(result.st.st_size));
     std::size_t done = 0;
     for (;;) {
@@ -271,21 +276,52 @@ void ProfileFile::replaceContent(std::string bytes) {
 
 void ProfileFile::ListSections(std::vector<std::string>& list) { list = current().sectionNames(); }
 
+namespace {
+
+std::string textOf(const IniDocument& doc, std::string_view section, std::string_view key, std::string_view fallback) {
+    const auto value = doc.value(section, key);
+    return std::string(value ? value->substr(0, ProfileFile::maxTextLength) : fallback);
+}
+
+std::int32_t numberOf(const IniDocument& doc, std::string_view section, std::string_view key, std::int32_t fallback) {
+    const auto value = doc.value(section, key);
+    return value ? ConvertIntegerOr(value->substr(0, ProfileFile::maxTextLength), fallback) : fallback;
+}
+
+} // namespace
+
 std::string ProfileFile::ReadText(std::string_view section, std::string_view key, std::string_view fallback) {
-    const auto value = current().value(section, key);
-    if (!value) {
-        return std::string(fallback);
-    }
-    return std::string(value->substr(0, maxTextLength));
+    return textOf(current(), section, key, fallback);
 }
 
 std::int32_t ProfileFile::ReadNumber(std::string_view section, std::string_view key, std::int32_t fallback) {
-    const auto value = current().value(section, key);
-    return value ? ConvertIntegerOr(value->substr(0, maxTextLength), fallback) : fallback;
+    return numberOf(current(), section, key, fallback);
 }
 
 bool ProfileFile::ReadFlag(std::string_view section, std::string_view key, bool fallback) {
     return ReadNumber(section, key, fallback ? 1 : 0) != 0;
+}
+
+std::vector<std::string> ProfileFile::ReadTexts(const std::vector<std::string>& sections, std::string_view key,
+                                                std::string_view fallback) {
+    const IniDocument& doc = current();
+    std::vector<std::string> texts;
+    texts.reserve(sections.size());
+    for (const auto& section : sections) {
+        texts.push_back(textOf(doc, section, key, fallback));
+    }
+    return texts;
+}
+
+std::vector<std::int32_t> ProfileFile::ReadNumbers(const std::vector<std::string>& sections, std::string_view key,
+                                                   std::int32_t fallback) {
+    const IniDocument& doc = current();
+    std::vector<std::int32_t> numbers;
+    numbers.reserve(sections.size());
+    for (const auto& section : sections) {
+        numbers.push_back(numberOf(doc, section, key, fallback));
+    }
+    return numbers;
 }
 
 void ProfileFile::WriteText(std::string_view section, std::string_view key, std::string_view text) {

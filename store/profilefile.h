@@ -32,6 +32,12 @@ public:
     std::string ReadText(std::string_view section, std::string_view key, std::string_view fallback);
     std::int32_t ReadNumber(std::string_view section, std::string_view key, std::int32_t fallback);
     bool ReadFlag(std::string_view section, std::string_view key, bool fallback);
+    // The same read for many sections at once: one check of the file for all of them.
+    std::vector<std::string> ReadTexts(const std::vector<std::string>& sections, std::string_view key,
+                                       std::string_view fallback);
+    std::vector<std::int32_t> ReadNumbers(const std::vector<std::string>& sections, std::string_view key,
+                                          std::int32_t fallback);
+
     void WriteText(std::string_view section, std::string_view key, std::string_view text);
     void WriteNumber(std::string_view section, std::string_view key, std::int32_t value);
     void WriteFlag(std::string_view section, std::string_view key, bool value);
