@@ -24,6 +24,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
                     ui->CarImage2,
                     {ui->pbSpeed2, ui->pbAccel2, ui->pbHandling2, ui->pbTotal2},
                     {ui->lblSpeed2, ui->lblAccel2, ui->lblHandling2, ui->lblTotal2}}};
+    for (QGroupBox* box : {ui->GroupBox1, ui->GroupBox2}) {
+        // A thin frame as the panels were laid out for: the picture view gets the box's full width less 4.
+        const QMargins m = box->contentsMargins();
+        box->setContentsMargins(2, m.top(), 2, 2);
+    }
     for (const Panel& p : panels) {
         p.image->setCentred(true);
         connect(p.list, &QComboBox::activated, this, [this] { CarList1Change(); });
