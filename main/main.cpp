@@ -9,6 +9,7 @@
 #include "textcodec.h"
 #include "ui_main.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::MainForm>()) {
@@ -45,6 +46,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     connect(ui->CarEditor1, &QAction::triggered, this, [this] { CarEditor1Click(); });
     connect(ui->Close1, &QAction::triggered, this, [this] { Close1Click(); });
 
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
     FormCreate();
 }
 
