@@ -1,0 +1,289 @@
+#include "jpegdecoder.h"
+
+#include "jpegerror.h"
+#include "jpegerrormanager.h"
+#include "storeerror.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+// Owns one decompression object; destroying it frees everything libjpeg took, whatever the state.
+struct Decompressor {
+    jpeg_decompress_struct cinfo{}; // zeroed, so destroying before creation is harmless
+    JpegErrorManager err{};
+
+    Decompressor() { cinfo.err = InstallJpegErrorManager(err); }
+    ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+};
+
+// The step functions below call libjpeg under setjmp and return false after a fatal error. They hold
+// no objects with destructors, so the jump back skips nothing that needs cleaning up.
+
+bool ReadHeaderStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, const std::uint8_t* data,
+                    std::size_t size) {
+    if (setjmp(err->jump) != 0) {
+        return false;
+    }
+    jpeg_CreateDecompress(cinfo, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
+    jpeg_mem_src(cinfo, data, size);
+    jpeg_read_header(cinfo, TRUE);
+    return true;
+}
+
+// With buffered_image set, reads on to the start of scan finalScan (or the end of the data) and
+// starts the output pass there; the final scan itself is then decoded only as far as rows are read.
+bool StartStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, int finalScan) {
+    if (setjmp(err->jump) != 0) {
+        return false;
+    }
+    jpeg_start_decompress(cinfo);
+    if (cinfo->buffered_image) {
+        while (cinfo->input_scan_number < finalScan && !jpeg_input_complete(cinfo)) {
+            if (jpeg_consume_input(cinfo) == JPEG_SUSPENDED) {
+                break; // memory input never suspends; this only guards against looping forever
+            }
+        }
+        jpeg_start_output(cinfo, cinfo->input_scan_number);
+    }
+    return true;
+}
+
+// Reads rows 0 to rows-1 into pixels (RGB, rows packed). With a colour map (gray through the
+// quantiser) each row arrives as indices in indexRow and is looked up into equal R, G, B.
+bool ReadRowsStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, std::uint8_t* pixels,
+                  std::size_t stride, JDIMENSION rows, std::uint8_t* indexRow) {
+    if (setjmp(err->jump) != 0) {
+        return false;
+    }
+    while (cinfo->output_scanline < rows) {
+        std::uint8_t* target = pixels + cinfo->output_scanline * stride;
+        JSAMPROW into = indexRow != nullptr ? indexRow : target;
+        if (jpeg_read_scanlines(cinfo, &into, 1) != 1) {
+            break; // only a suspending source returns no row
+        }
+        if (indexRow != nullptr) {
+            const JSAMPLE* levels = cinfo->colormap[0];
+            for (JDIMENSION x = 0; x < cinfo->output_width; ++x) {
+                const JSAMPLE level = levels[indexRow[x]];
+                target[3 * x] = level;
+                target[3 * x + 1] = level;
+                target[3 * x + 2] = level;
+            }
+        }
+    }
+    jpeg_abort_decompress(cinfo);
+    return true;
+}
+
+void Check(bool ok, const JpegErrorManager& err) {
+    if (!ok) {
+        ThrowJpegError(err);
+    }
+}
+
+JpegDecoder::Header HeaderOf(jpeg_decompress_struct& cinfo) {
+    JpegDecoder::Header header;
+    header.width = static_cast<int>(cinfo.image_width);
+    header.height = static_cast<int>(cinfo.image_height);
+    header.components = cinfo.num_components;
+    header.multipleScans = jpeg_has_multiple_scans(&cinfo) != 0;
+    return header;
+}
+
+void OpenAndReadHeader(Decompressor& d, std::span<const std::uint8_t> bytes, JpegDecoder::Header* header) {
+    Check(ReadHeaderStep(&d.cinfo, &d.err, bytes.data(), bytes.size()), d.err);
+    if (header != nullptr) {
+        *header = HeaderOf(d.cinfo);
+    }
+}
+
+// Refuses what the program does not show, before libjpeg allocates anything for the pixels.
+void CheckDecodable(const jpeg_decompress_struct& cinfo) {
+    if (cinfo.num_components == 4) {
+        throw StoreError("The picture is a CMYK picture (four colour components), which is not supported");
+    }
+    if (cinfo.num_components != 1 && cinfo.num_components != 3) {
+        throw StoreError("The picture has " + std::to_string(cinfo.num_components) +
+                         " colour components; only colour and grayscale pictures are supported");
+    }
+    const std::uint64_t pixels = std::uint64_t{cinfo.image_width} * std::uint64_t{cinfo.image_height};
+    if (pixels > JpegDecoder::maxPixels) {
+        throw StoreError("The picture is " + std::to_string(cinfo.image_width) + " by " +
+                         std::to_string(cinfo.image_height) + " pixels, larger than the " +
+                         std::to_string(JpegDecoder::maxPixels) + " pixels a picture may have");
+    }
+}
+
+void SetOutputParameters(jpeg_decompress_struct& cinfo) {
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 1;
+    cinfo.dct_method = JDCT_FLOAT;
+    cinfo.do_fancy_upsampling = TRUE;
+    cinfo.do_block_smoothing = TRUE;
+    if (cinfo.num_components == 1) {
+        cinfo.out_color_space = JCS_GRAYSCALE;
+        cinfo.quantize_colors = TRUE;
+        cinfo.desired_number_of_colors = 236;
+        cinfo.dither_mode = JDITHER_FS;
+        cinfo.two_pass_quantize = FALSE;
+    } else {
+        cinfo.out_color_space = JCS_RGB;
+        cinfo.quantize_colors = FALSE;
+    }
+}
+
+// Number of scans (SOS markers) in the data, found by walking the marker segments as libjpeg reads
+// them, so that pictures embedded in APPn segments (thumbnails) do not count. Returns 0 for data
+// that does not start with SOI.
+int CountScans(std::span<const std::uint8_t> b) {
+    if (b.size() < 2 || b[0] != 0xFF || b[1] != 0xD8) {
+        return 0;
+    }
+    int scans = 0;
+    std::size_t i = 2;
+    while (i < b.size()) {
+        // Entropy-coded data and stray bytes hold no 0xFF except as stuffing (FF 00) or restarts.
+        if (b[i] != 0xFF) {
+            ++i;
+            continue;
+        }
+        while (i < b.size() && b[i] == 0xFF) {
+            ++i;
+        }
+        if (i >= b.size()) {
+            break;
+        }
+        const std::uint8_t marker = b[i++];
+        if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) {
+            continue; // no length field
+        }
+        if (marker == 0xD9 || i + 2 > b.size()) {
+            break;
+        }
+        const std::size_t length = std::size_t{b[i]} << 8 | b[i + 1];
+        if (length < 2) {
+            break; // libjpeg stops here with an error
+        }
+        if (marker == 0xDA) {
+            ++scans;
+        }
+        i += length;
+    }
+    return scans;
+}
+
+// lastRow < 0 decodes the whole picture.
+Raster Decode(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder::Header* header) {
+    Decompressor d;
+    OpenAndReadHeader(d, bytes, header);
+    CheckDecodable(d.cinfo);
+    SetOutputParameters(d.cinfo);
+
+    const int height = static_cast<int>(d.cinfo.image_height);
+    const int rows = lastRow < 0 ? height : std::min(lastRow, height - 1) + 1;
+    // A multi-scan picture decodes every scan inside jpeg_start_decompress in the normal mode; to stop
+    // early, buffered-image mode starts output at the final scan and decodes that scan only as far as
+    // the rows read (it carries most of the data). Rows come out the same as in the normal mode.
+    int finalScan = 0;
+    if (rows < height && jpeg_has_multiple_scans(&d.cinfo)) {
+        finalScan = CountScans(bytes);
+    }
+    d.cinfo.buffered_image = finalScan > 0 ? TRUE : FALSE;
+    Check(StartStep(&d.cinfo, &d.err, finalScan), d.err);
+
+    const bool indexed = d.cinfo.quantize_colors != 0;
+    if (d.cinfo.output_components != (indexed ? 1 : 3)) {
+        throw StoreError("The picture's colours cannot be read as red, green and blue");
+    }
+    Raster picture(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height));
+    std::vector<std::uint8_t> indexRow(indexed ? d.cinfo.output_width : 0);
+    const std::size_t stride = static_cast<std::size_t>(picture.width) * 3;
+    Check(ReadRowsStep(&d.cinfo, &d.err, picture.rgb.data(), stride, static_cast<JDIMENSION>(rows),
+                       indexed ? indexRow.data() : nullptr),
+          d.err);
+    // Whatever follows the last row needed (trailing data, damage after the picture) cannot change a
+    // pixel read, so it is not read: jpeg_finish_decompress is not called.
+    return picture;
+}
+
+std::string ErrnoText(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
+} // namespace
+
+JpegDecoder::Header JpegDecoder::readHeader(std::span<const std::uint8_t> bytes) {
+    Decompressor d;
+    Header header;
+    OpenAndReadHeader(d, bytes, &header);
+    return header;
+}
+
+Raster JpegDecoder::decode(std::span<const std::uint8_t> bytes, Header* header) {
+    return Decode(bytes, -1, header);
+}
+
+Raster JpegDecoder::decodeTop(std::span<const std::uint8_t> bytes, int lastRow, Header* header) {
+    return Decode(bytes, std::max(lastRow, 0), header);
+}
+
+std::vector<std::uint8_t> JpegDecoder::readFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw StoreError("Cannot open " + path + ": " + ErrnoText(errno));
+    }
+    struct FileCloser {
+        int fd;
+        ~FileCloser() { ::close(fd); }
+    } closer{fd};
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        throw StoreError("Cannot read " + path + ": " + ErrnoText(errno));
+    }
+    if (S_ISDIR(info.st_mode)) {
+        throw StoreError("Cannot read " + path + ": it is a folder, not a file");
+    }
+    std::vector<std::uint8_t> bytes;
+    // The size is only a hint: the loop reads to the real end, whatever the file does meanwhile.
+    std::size_t used = 0;
+    bytes.resize(S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1
+                                                           : 65536);
+    for (;;) {
+        if (used == bytes.size()) {
+            bytes.resize(bytes.size() * 2);
+        }
+        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw StoreError("Cannot read " + path + ": " + ErrnoText(errno));
+        }
+        if (got == 0) {
+            break;
+        }
+        used += static_cast<std::size_t>(got);
+    }
+    bytes.resize(used);
+    return bytes;
+}
+
+Raster JpegDecoder::decodeFile(const std::string& path, Header* header) {
+    const std::vector<std::uint8_t> bytes = readFile(path);
+    try {
+        return decode(bytes, header);
+    } catch (const JpegError& e) {
+        throw JpegError(e.messageCode(), path + ": " + e.what());
+    } catch (const StoreError& e) {
+        throw StoreError(path + ": " + e.what());
+    }
+}
