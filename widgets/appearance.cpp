@@ -1,5 +1,7 @@
 #include "appearance.h"
 
+#include "programicon.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QStyleFactory>
@@ -7,6 +9,7 @@
 void SetUpAppearance(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("Rivalscope"));
     QApplication::setApplicationDisplayName(QStringLiteral("Rivalscope"));
+    QApplication::setWindowIcon(ProgramIcon());
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // The windows were laid out for an 8-point sans serif of 11 pixels; Liberation Sans is the nearest
     // that Debian ships with the Czech letters.

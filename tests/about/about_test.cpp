@@ -1,0 +1,78 @@
+#include "about.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AboutBoxTest : public testing::Test {
+protected:
+    void SetUp() override {
+        TAboutBox::setUrlOpenerForTesting([this](const QUrl& url) { opened.push_back(url); });
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    }
+    void TearDown() override { TAboutBox::setUrlOpenerForTesting({}); }
+
+    template <typename T>
+    T* find(const char* name) {
+        T* w = box.findChild<T*>(QString::fromUtf8(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    std::vector<QUrl> opened;
+    TAboutBox box;
+};
+
+TEST_F(AboutBoxTest, ShowsTheGameTheMakerAndTheLink) {
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("Info"));
+    EXPECT_EQ(box.size(), QSize(298, 140));
+    EXPECT_EQ(box.minimumSize(), box.maximumSize()) << "a fixed dialog";
+    EXPECT_EQ(find<QLabel>("ProductName")->text(), QStringLiteral("Need for Speed Most Wanted"));
+    EXPECT_TRUE(find<QLabel>("ProductName")->font().bold());
+    EXPECT_EQ(find<QLabel>("Version")->text(), QStringLiteral("Rivalscope by Morwick"));
+    EXPECT_EQ(find<QLabel>("Label1")->text(), QStringLiteral("Visit me:"));
+    QLabel* link = find<QLabel>("Comments");
+    EXPECT_EQ(link->text(), TAboutBox::homePage.toString());
+    EXPECT_TRUE(link->font().underline());
+    EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(find<QLabel>("ProgramIcon")->pixmap().isNull());
+    EXPECT_EQ(find<QWidget>("Panel1")->geometry(), QRect(8, 8, 281, 98));
+    EXPECT_EQ(find<QPushButton>("OKButton")->geometry(), QRect(111, 110, 75, 25));
+    EXPECT_TRUE(find<QPushButton>("OKButton")->isDefault());
+    // Every text fits its label.
+    for (const char* name : {"ProductName", "Version", "Label1", "Comments"}) {
+        QLabel* label = find<QLabel>(name);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << name;
+    }
+}
+
+TEST_F(AboutBoxTest, AClickOnTheLinkHandsExactlyTheAddressToTheBrowser) {
+    QTest::mouseClick(find<QLabel>("Comments"), Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], TAboutBox::homePage);
+    QTest::mouseClick(find<QLabel>("Version"), Qt::LeftButton);
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(AboutBoxTest, ClosesWithOkButNotWithEscape) {
+    QTest::keyClick(&box, Qt::Key_Escape);
+    EXPECT_TRUE(box.isVisible());
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.result(), QDialog::Accepted);
+
+    box.show();
+    find<QPushButton>("OKButton")->setFocus();
+    QTest::keyClick(find<QPushButton>("OKButton"), Qt::Key_Space);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.result(), QDialog::Accepted);
+}
+
+} // namespace

@@ -1,0 +1,3 @@
+#include "programicon.h"
+
+QIcon ProgramIcon() { return QIcon(QStringLiteral(":/rivalscope/rivalscope.svg")); }
