@@ -282,7 +282,7 @@ Raster JpegDecoder::decodeFile(const std::string& path, Header* header) {
     try {
         return decode(bytes, header);
     } catch (const JpegError& e) {
-        throw JpegError(e.messageCode(), path + ": " + e.what());
+        throw e.within(path);
     } catch (const StoreError& e) {
         throw StoreError(path + ": " + e.what());
     }

@@ -1,13 +1,11 @@
 #include "profilefile.h"
 
+#include "atomicfile.h"
 #include "integerconversion.h"
 #include "paths.h"
 #include "storeerror.h"
 
-#include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,46 +35,6 @@ bool isRacy(const timespec& modified, const timespec& readAt) {
     throw StoreError("The car profile file \"" + path + "\" cannot be written: " + reason);
 }
 
-std::string baseNameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A link to the profile file stays a link: the file it points at is the one replaced.
-std::string resolvedTarget(const std::string& path) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char buffer[PATH_MAX];
-        if (realpath(path.c_str(), buffer) != nullptr) {
-            return buffer;
-        }
-    }
-    return path;
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-void syncPath(const std::string& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
 bool ProfileFile::Identity::operator==(const Identity& other) const {
@@ -94,9 +52,7 @@ ProfileFile::ProfileFile(std::string path) : filePath(std::move(path)) {}
 ProfileFile::~ProfileFile() {
     if (written) {
         // Durable once per command rather than at every write: the renames already keep the file whole.
-        const std::string target = resolvedTarget(filePath);
-        syncPath(target, O_RDONLY);
-        syncPath(DirectoryPart(target), O_RDONLY | O_DIRECTORY);
+        SyncReplacedFile(filePath);
     }
 }
 
@@ -190,83 +146,12 @@ void ProfileFile::replaceContent(std::string bytes) {
     if (unreadable) {
         refuseWrite(filePath, "the file exists but cannot be read, and writing it would lose its content");
     }
-    const std::string target = resolvedTarget(filePath);
-    const std::string folder = DirectoryPart(target);
-
-    struct stat st {};
-    mode_t mode = 0666; // a new file takes the umask, as any file the program creates
-    bool keepOwner = false;
-    if (::stat(target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            refuseWrite(filePath, std::strerror(EISDIR));
-        }
-        if (!S_ISREG(st.st_mode)) {
-            refuseWrite(filePath, "it is not a regular file");
-        }
-        // No write bit at all means read-only, also for an administrator who could override it.
-        if ((st.st_mode & 0222) == 0) {
-            refuseWrite(filePath, "the file is read-only");
-        }
-        if (::access(target.c_str(), W_OK) != 0) {
-            refuseWrite(filePath, std::strerror(errno));
-        }
-        mode = st.st_mode & 07777;
-        keepOwner = true;
-    } else if (errno != ENOENT) {
-        refuseWrite(filePath, std::strerror(errno));
-    }
-    struct stat folderStat {};
-    if (::stat(folder.c_str(), &folderStat) != 0) {
-        refuseWrite(filePath, std::strerror(errno));
-    }
-    if (!S_ISDIR(folderStat.st_mode)) {
-        refuseWrite(filePath, std::strerror(ENOTDIR));
-    }
-    if ((folderStat.st_mode & 0222) == 0) {
-        refuseWrite(filePath, "its folder is read-only");
-    }
-    if (::access(folder.c_str(), W_OK) != 0) {
-        refuseWrite(filePath, std::strerror(errno));
-    }
-
-    static std::atomic<unsigned> counter{0};
-    const std::string temporary = folder + "/." + baseNameOf(target) + "." + std::to_string(::getpid()) + "." +
-                                  std::to_string(counter++) + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) {
-        refuseWrite(filePath, std::strerror(errno));
-    }
-    auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        refuseWrite(filePath, std::strerror(error));
-    };
-    if (!writeAll(fd, bytes)) {
-        fail(errno);
-    }
-    if (keepOwner) {
-        if (::fchmod(fd, mode) != 0) {
-            fail(errno);
-        }
-        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
-            [[maybe_unused]] const int ignored = ::fchown(fd, st.st_uid, st.st_gid); // best effort
-        }
-    }
     struct stat written_st {};
-    if (::fstat(fd, &written_st) != 0) {
-        fail(errno);
+    try {
+        written_st = ReplaceFileContent(filePath, bytes);
+    } catch (const StoreError& e) {
+        refuseWrite(filePath, e.what());
     }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        refuseWrite(filePath, std::strerror(error));
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        refuseWrite(filePath, std::strerror(error));
-    }
-
     document.emplace(std::move(bytes));
     ++parses;
     identity = {true, written_st.st_dev, written_st.st_ino, written_st.st_size, written_st.st_mtim};

@@ -406,12 +406,14 @@ TEST(JpegDecoderErrors, LibraryErrorsCarryTheirCode) {
     }
 }
 
-TEST(JpegDecoderErrors, MessageTextIsLibjpegsFormattedText) {
+TEST(JpegDecoderErrors, MessageTextIsLibjpegsFormattedTextWithItsNumber) {
     try {
         JpegDecoder::decode(Bytes("GIF89a"));
         FAIL() << "no error";
     } catch (const JpegError& e) {
-        EXPECT_EQ(std::string(e.what()), "Not a JPEG file: starts with 0x47 0x49");
+        EXPECT_EQ(e.libraryText(), "Not a JPEG file: starts with 0x47 0x49");
+        EXPECT_EQ(std::string(e.what()), "Not a JPEG file: starts with 0x47 0x49 (JPEG error #" +
+                                             std::to_string(JERR_NO_SOI) + ")");
     }
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+// Makes any JPEG the picture of a car: the source is read whole into memory (so it may be the car's
+// own picture), decoded as every car picture, stretched to 800 by 600 by nearest-neighbour scaling,
+// encoded progressive exactly when the source has more than one scan, and written in one step over
+// the car's picture: only a complete picture replaces the old one. Returns the path written.
+// Throws StoreError naming the source or the target when either fails; the old picture then stays.
+std::string ImportPicture(const std::string& sourcePath, const std::string& carId);
+
+inline constexpr int importedWidth = 800;
+inline constexpr int importedHeight = 600;

@@ -1,0 +1,144 @@
+#include "atomicfile.h"
+
+#include "paths.h"
+#include "storeerror.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void refuse(const char* reason) { throw StoreError(reason); }
+[[noreturn]] void refuse(int error) { throw StoreError(std::strerror(error)); }
+
+std::string baseNameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string resolvedTarget(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char buffer[PATH_MAX];
+        if (::realpath(path.c_str(), buffer) != nullptr) {
+            return buffer;
+        }
+    }
+    return path;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void syncPath(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+struct stat ReplaceFileContent(const std::string& path, std::string_view bytes) {
+    const std::string target = resolvedTarget(path);
+    const std::string folder = DirectoryPart(target);
+
+    struct stat old {};
+    mode_t mode = 0666; // a new file takes the umask, as any file the program creates
+    bool existed = false;
+    if (::stat(target.c_str(), &old) == 0) {
+        if (S_ISDIR(old.st_mode)) {
+            refuse(EISDIR);
+        }
+        if (!S_ISREG(old.st_mode)) {
+            refuse("it is not a regular file");
+        }
+        // No write bit at all means read-only, also for an administrator who could override it.
+        if ((old.st_mode & 0222) == 0) {
+            refuse("the file is read-only");
+        }
+        if (::access(target.c_str(), W_OK) != 0) {
+            refuse(errno);
+        }
+        mode = old.st_mode & 07777;
+        existed = true;
+    } else if (errno != ENOENT) {
+        refuse(errno);
+    }
+    struct stat folderStat {};
+    if (::stat(folder.c_str(), &folderStat) != 0) {
+        refuse(errno);
+    }
+    if (!S_ISDIR(folderStat.st_mode)) {
+        refuse(ENOTDIR);
+    }
+    if ((folderStat.st_mode & 0222) == 0) {
+        refuse("its folder is read-only");
+    }
+    if (::access(folder.c_str(), W_OK) != 0) {
+        refuse(errno);
+    }
+
+    static std::atomic<unsigned> counter{0};
+    const std::string temporary = folder + "/." + baseNameOf(target) + "." + std::to_string(::getpid()) + "." +
+                                  std::to_string(counter++) + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+        refuse(errno);
+    }
+    const auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        refuse(error);
+    };
+    if (!writeAll(fd, bytes)) {
+        fail(errno);
+    }
+    if (existed) {
+        if (::fchmod(fd, mode) != 0) {
+            fail(errno);
+        }
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+            [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid); // best effort
+        }
+    }
+    struct stat written {};
+    if (::fstat(fd, &written) != 0) {
+        fail(errno);
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        refuse(error);
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        refuse(error);
+    }
+    return written;
+}
+
+void SyncReplacedFile(const std::string& path) {
+    const std::string target = resolvedTarget(path);
+    syncPath(target, O_RDONLY);
+    syncPath(DirectoryPart(target), O_RDONLY | O_DIRECTORY);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+
+// Replaces a file's content as one step: the bytes go to a temporary file in the same folder, which
+// is then renamed over the file (keeping its permissions and, where allowed, its owner). A crash, a
+// kill or a full disk at any moment leaves the old content or the new one, never a torn file. A file
+// or folder that is read-only (no write bit at all, whoever asks), or missing, refuses the write and
+// nothing changes. A link is followed: the file it points at is replaced and the link stays.
+//
+// Throws StoreError whose text is the reason alone ("the file is read-only", "No space left on
+// device"); callers put the file's name in front. Returns the status of the file as written.
+struct stat ReplaceFileContent(const std::string& path, std::string_view bytes);
+
+// Makes the last replacement of the file durable (the file and its folder); never fails.
+void SyncReplacedFile(const std::string& path);

@@ -1,0 +1,209 @@
+#include "jpegdecoder.h"
+#include "paths.h"
+#include "pictureimport.h"
+#include "scaling.h"
+#include "storeerror.h"
+#include "tempfolder.h"
+#include "testpictures.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the markers of a JPEG file say about its structure.
+struct Structure {
+    int frameMarker = 0; // 0xC0 baseline, 0xC2 progressive
+    int components = 0;
+    std::vector<int> sampling;
+    int scans = 0;
+    bool jfif = false;
+};
+
+Structure readStructure(const std::string& bytes) {
+    Structure s;
+    std::size_t i = 2;
+    while (i + 4 <= bytes.size()) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+        if (byte(i) != 0xFF) {
+            ++i; // entropy-coded data
+            continue;
+        }
+        const int marker = byte(i + 1);
+        if (marker == 0xD9) {
+            break;
+        }
+        if (marker == 0x00 || marker == 0xFF || (marker >= 0xD0 && marker <= 0xD7)) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = byte(i + 2) * 256u + byte(i + 3);
+        if (marker == 0xC0 || marker == 0xC2) {
+            s.frameMarker = marker;
+            s.components = byte(i + 9);
+            for (int c = 0; c < s.components; ++c) {
+                s.sampling.push_back(byte(i + 11 + 3 * static_cast<std::size_t>(c)));
+            }
+        } else if (marker == 0xDA) {
+            ++s.scans;
+        } else if (marker == 0xE0 && bytes.compare(i + 4, 5, std::string("JFIF\0", 5)) == 0) {
+            s.jfif = true;
+        }
+        i += 2 + length;
+    }
+    return s;
+}
+
+double meanDifference(const Raster& a, const Raster& b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < a.rgb.size(); ++i) {
+        sum += std::abs(int(a.rgb[i]) - int(b.rgb[i]));
+    }
+    return sum / static_cast<double>(a.rgb.size());
+}
+
+// A picture with detail: soft gradients and sharp blocks, so a wrong mapping or averaging shows.
+Raster pattern(int w, int h) {
+    Raster r(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = r.row(y) + 3 * x;
+            p[0] = static_cast<std::uint8_t>(x * 255 / w);
+            p[1] = static_cast<std::uint8_t>(y * 255 / h);
+            p[2] = ((x / 40 + y / 40) % 2) ? 230 : 20;
+        }
+    }
+    return r;
+}
+
+class PictureImport : public testing::Test {
+protected:
+    void SetUp() override { fs::create_directory(folder.file("cars")); }
+    TempFolder folder;
+    TempFolder sources{false};
+};
+
+TEST_F(PictureImport, BringsEverySourceTo800By600KeepingItsScanStructure) {
+    struct Case {
+        const char* name;
+        int w, h;
+        bool progressive;
+        bool gray;
+    };
+    const Case cases[] = {{"large baseline", 1024, 768, false, false},
+                          {"square stretched to 4:3", 400, 400, false, false},
+                          {"progressive", 640, 480, true, false},
+                          {"tiny", 3, 2, false, false}};
+    for (const Case& c : cases) {
+        const std::string source = WritePicture(sources, std::string(c.name) + ".jpg", pattern(c.w, c.h), c.progressive);
+        const std::string written = ImportPicture(source, "007");
+        EXPECT_EQ(written, PicturePath("007"));
+        const std::string bytes = ReadWholeFile(written);
+        const Structure s = readStructure(bytes);
+        EXPECT_EQ(s.frameMarker, c.progressive ? 0xC2 : 0xC0) << c.name;
+        EXPECT_EQ(s.scans, c.progressive ? 10 : 1) << c.name;
+        EXPECT_EQ(s.components, 3) << c.name;
+        EXPECT_EQ(s.sampling, (std::vector<int>{0x22, 0x11, 0x11})) << c.name;
+        EXPECT_TRUE(s.jfif) << c.name;
+
+        const Raster result = JpegDecoder::decodeFile(written);
+        ASSERT_EQ(result.width, 800) << c.name;
+        ASSERT_EQ(result.height, 600) << c.name;
+        const Raster expected = ScaleNearest(JpegDecoder::decodeFile(source), 800, 600);
+        // The source through the one nearest-neighbour scaling (whose mapping its own tests pin);
+        // quality 90 leaves a few levels of difference on the pattern's sharp edges.
+        EXPECT_LT(meanDifference(result, expected), 4.5) << c.name << ": the picture is not the scaled source";
+    }
+}
+
+TEST_F(PictureImport, AGraySourceBecomesAColourPictureOfItsGrayLevels) {
+    const std::string colour = WritePicture(sources, "colour.jpg", pattern(200, 150));
+    const std::string gray = sources.file("gray.jpg");
+    RunOrFail("djpeg -grayscale -pnm " + colour + " | cjpeg -grayscale > " + gray);
+    const std::string written = ImportPicture(gray, "001");
+    EXPECT_EQ(readStructure(ReadWholeFile(written)).components, 3);
+    const Raster result = JpegDecoder::decodeFile(written);
+    for (std::size_t i = 0; i < result.rgb.size(); i += 3) {
+        ASSERT_LE(std::abs(int(result.rgb[i]) - int(result.rgb[i + 2])), 6) << "not gray at byte " << i;
+    }
+}
+
+TEST_F(PictureImport, TheCarsOwnPictureCanBeItsSource) {
+    const std::string own = WritePicture(folder, "cars/042.jpg", pattern(1600, 1200));
+    ImportPicture(own, "042");
+    const Raster result = JpegDecoder::decodeFile(own);
+    EXPECT_EQ(result.width, 800);
+    EXPECT_EQ(result.height, 600);
+}
+
+TEST_F(PictureImport, ReplacesThePictureWhateverTheCaseOfItsExtension) {
+    const std::string upper = WritePicture(folder, "cars/Golf.JPG", SolidRaster(64, 48, 0, 0, 0));
+    const std::string source = WritePicture(sources, "new.jpg", SolidRaster(64, 48, 250, 250, 250));
+    EXPECT_EQ(ImportPicture(source, "Golf"), upper);
+    EXPECT_FALSE(fs::exists(folder.file("cars/Golf.jpg")));
+    EXPECT_GT(JpegDecoder::decodeFile(upper).rgb[0], 200);
+}
+
+TEST_F(PictureImport, AFailedImportKeepsTheOldPicture) {
+    const std::string old = WritePicture(folder, "cars/005.jpg", SolidRaster(80, 60, 1, 2, 3));
+    const std::string before = ReadWholeFile(old);
+    struct Case {
+        const char* name;
+        std::string source;
+        const char* named; // what the error must name
+    };
+    const Case cases[] = {{"missing source", sources.file("nothing.jpg"), "nothing.jpg"},
+                          {"not a JPEG", sources.write("text.jpg", "just some text"), "text.jpg"},
+                          {"empty source", sources.write("empty.jpg", ""), "empty.jpg"},
+                          {"folder as source", sources.path(), "rivalscope-test-"}};
+    for (const Case& c : cases) {
+        try {
+            ImportPicture(c.source, "005");
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const StoreError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << c.name << ": " << e.what();
+        }
+        EXPECT_EQ(ReadWholeFile(old), before) << c.name;
+    }
+    for (const auto& entry : fs::directory_iterator(folder.file("cars"))) {
+        EXPECT_EQ(entry.path().filename(), "005.jpg") << "left behind: " << entry.path();
+    }
+}
+
+TEST_F(PictureImport, AnUnwritableTargetIsReportedByItsPath) {
+    const std::string source = WritePicture(sources, "s.jpg", pattern(80, 60));
+    fs::remove(folder.file("cars"));
+    try {
+        ImportPicture(source, "009");
+        ADD_FAILURE() << "no error without a picture folder";
+    } catch (const StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"" + PicturePath("009") + "\" cannot be written"), std::string::npos)
+            << e.what();
+    }
+
+    fs::create_directory(folder.file("cars"));
+    const std::string old = WritePicture(folder, "cars/009.jpg", SolidRaster(8, 8, 9, 9, 9));
+    const std::string before = ReadWholeFile(old);
+    ASSERT_EQ(chmod(folder.file("cars").c_str(), 0555), 0);
+    EXPECT_THROW(ImportPicture(source, "009"), StoreError);
+    chmod(folder.file("cars").c_str(), 0755);
+    EXPECT_EQ(ReadWholeFile(old), before);
+}
+
+TEST_F(PictureImport, AnIdThatIsNoPlainFileNameNeverBecomesAPath) {
+    const std::string source = WritePicture(sources, "s.jpg", pattern(80, 60));
+    for (const char* id : {"", ".", "..", "../escape", "a/b", "a\\b"}) {
+        EXPECT_THROW(ImportPicture(source, id), StoreError) << id;
+    }
+    EXPECT_FALSE(fs::exists(folder.file("escape.jpg")));
+    EXPECT_FALSE(fs::exists(folder.file("cars/a")));
+    EXPECT_TRUE(fs::is_empty(folder.file("cars")));
+}
+
+} // namespace
