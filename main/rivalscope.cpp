@@ -3,6 +3,9 @@
 #include "main.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace {
 
@@ -24,11 +27,24 @@ public:
     }
 };
 
+// Qt's texts of the standard buttons in the player's language: from the program's own folder when it
+// was installed as a portable folder, else from the system's Qt.
+void installQtTranslation(QApplication& app) {
+    auto* translator = new QTranslator(&app);
+    const QString own = QApplication::applicationDirPath() + QStringLiteral("/translations");
+    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"), own) ||
+        translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(translator);
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     RivalscopeApplication app(argc, argv);
     SetUpAppearance(app);
+    installQtTranslation(app);
 
     TMainForm window;
     window.show();
