@@ -91,7 +91,11 @@ void IniDocument::parse() {
     const Offset size = static_cast<Offset>(content.size());
     Offset pos = std::string_view(content).starts_with(byteOrderMark) ? static_cast<Offset>(byteOrderMark.size()) : 0;
     bool inSection = false;
-    keys.reserve(size / 24 + 4);
+    // Room for every key and header at once: each key line holds a "=", each header a "[", and no
+    // line holds two of them; counting is far cheaper than growing the index step by step.
+    const auto lines = static_cast<std::size_t>(std::count(data, data + size, '\n') + std::count(data, data + size, '\r')) + 1;
+    keys.reserve(std::min(lines, static_cast<std::size_t>(std::count(data, data + size, '='))));
+    sections.reserve(std::min(lines, static_cast<std::size_t>(std::count(data, data + size, '['))));
 
     while (pos < size) {
         const Offset lineStart = pos;
@@ -281,5 +285,10 @@ std::optional<std::string> IniDocument::withoutSection(std::string_view section)
         keep = keys[i].lineEnd;
     }
     result.append(bytes, keep, std::string::npos);
+    if (!std::string_view(bytes).starts_with(byteOrderMark) && std::string_view(result).starts_with(byteOrderMark)) {
+        // A line that began with a stray byte-order mark would now open the file, lose the mark when read
+        // and turn into a header or key it never was; a blank line in place of the erased ones keeps it.
+        result.insert(0, lineBreak);
+    }
     return result;
 }

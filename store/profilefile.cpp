@@ -83,11 +83,12 @@ Loaded load(const std::string& path) {
         ::close(fd);
         return result;
     }
-    result.bytes.resize(static_cast<std::size_t>(result.st.st_size));
+    // One byte more than the file holds, so that the read that finds its end needs no larger buffer.
+    result.bytes.resize(static_cast<std::size_t>(result.st.st_size) + 1);
     std::size_t done = 0;
     for (;;) {
         if (done == result.bytes.size()) {
-            result.bytes.resize(done + 65536); // the file may have grown since fstat
+            result.bytes.resize(done * 2); // the file grew since fstat
         }
         const ssize_t n = ::read(fd, result.bytes.data() + done, result.bytes.size() - done);
         if (n < 0 && errno == EINTR) {
