@@ -1,0 +1,188 @@
+// The performance scan against a full decode of the same pictures: the scan decodes only the rows it
+// measures, so with its profile writes included it should take at most 0.75 of the full decodes.
+// The scan's decoding is also timed on its own, to tell its cost from that of the profile writes, and
+// the scan's peak memory is shown for 100 and for 1,000 pictures. The folders are made under TMPDIR.
+
+#include "jpegdecoder.h"
+#include "jpegencoder.h"
+#include "paths.h"
+#include "performancescan.h"
+#include "ratio.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int carCount = 1000;
+
+std::string CarId(int i) {
+    std::string id = std::to_string(i);
+    id.insert(0, id.size() < 3 ? 3 - id.size() : 0, '0');
+    return id;
+}
+
+// An 800 by 600 picture with detail everywhere, as a screenshot of the game has, and the three value
+// bars of its kind ending where the dark panel background begins.
+Raster CarPicture(int i, bool bonus) {
+    Raster picture(800, 600);
+    std::uint32_t noise = 2463534242u + static_cast<std::uint32_t>(i);
+    for (int y = 0; y < picture.height; ++y) {
+        std::uint8_t* row = picture.row(y);
+        for (int x = 0; x < picture.width; ++x) {
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            const double shade = 0.5 + 0.25 * std::sin((x + 3 * i) / 23.0) + 0.25 * std::sin(y / 17.0 - i);
+            const int grain = static_cast<int>(noise % 24);
+            row[3 * x] = static_cast<std::uint8_t>(std::min(255.0, 40 + 150 * shade + grain));
+            row[3 * x + 1] = static_cast<std::uint8_t>(std::min(255.0, 30 + 120 * (1 - shade) + grain));
+            row[3 * x + 2] = static_cast<std::uint8_t>(std::min(255.0, 60 + 100 * shade + grain));
+        }
+    }
+    const auto& rows = bonus ? ScanWindow::bonusRows : ScanWindow::regularRows;
+    for (std::size_t q = 0; q < rows.size(); ++q) {
+        const int end = ScanWindow::firstColumn + (i * 37 + static_cast<int>(q) * 61) % 180;
+        for (int y = rows[q] - 5; y <= rows[q] + 5; ++y) {
+            std::uint8_t* row = picture.row(y);
+            for (int x = ScanWindow::firstColumn - 20; x < 790; ++x) {
+                const std::uint8_t v = x < end ? 235 : 15;
+                row[3 * x] = v;
+                row[3 * x + 1] = v;
+                row[3 * x + 2] = v;
+            }
+        }
+    }
+    return picture;
+}
+
+// A program folder with a car profile file of carCount cars and the first `pictures` of their pictures.
+class ScanFolder {
+public:
+    explicit ScanFolder(int pictures, const ScanFolder* sameAs = nullptr) {
+        std::string pattern = (fs::temp_directory_path() / "rivalscope-scan-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        folder = pattern;
+        fs::create_directories(folder + "/cars");
+        std::string profile;
+        for (int i = 1; i <= carCount; ++i) {
+            const std::string id = CarId(i);
+            const bool bonus = i % 5 == 0;
+            profile += "[" + id + "]\r\nPICTURE=" + id + ".jpg\r\nNAME=Car number " + std::to_string(i) +
+                       "\r\nBONUSCAR=" + (bonus ? "1" : "0") + "\r\npicture=" + id + ".jpg\r\nspeed=1\r\naccel=1\r\nhandling=1\r\n";
+            if (i > pictures) {
+                continue;
+            }
+            const std::string path = folder + "/cars/" + id + ".jpg";
+            if (sameAs != nullptr) {
+                fs::create_hard_link(sameAs->folder + "/cars/" + id + ".jpg", path); // the same bytes
+            } else {
+                const std::vector<std::uint8_t> jpeg = JpegEncoder::encode(CarPicture(i, bonus), false);
+                std::ofstream(path, std::ios::binary)
+                    .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+            }
+            picturePaths.push_back(path);
+        }
+        std::ofstream(folder + "/carprofiles.ini", std::ios::binary) << profile;
+    }
+    ~ScanFolder() {
+        SetProgramDirectoryForTesting("");
+        fs::remove_all(folder);
+    }
+    ScanFolder(const ScanFolder&) = delete;
+    ScanFolder& operator=(const ScanFolder&) = delete;
+
+    void use() const { SetProgramDirectoryForTesting(folder); }
+
+    std::string folder;
+    std::vector<std::string> picturePaths;
+};
+
+void ScanOnce() {
+    ScanPerformance({});
+}
+
+void DecodeEveryPicture(const ScanFolder& f) {
+    for (const std::string& path : f.picturePaths) {
+        const Raster picture = JpegDecoder::decode(JpegDecoder::readFile(path));
+        benchmark::DoNotOptimize(picture.rgb.data());
+    }
+}
+
+void BM_ScanAgainstFullDecode(benchmark::State& state) {
+    const ScanFolder f(carCount);
+    f.use();
+    ScanOnce(); // warm: the first decodes of a process cost more
+    MeasureRatio(state, 0.75, [&] { DecodeEveryPicture(f); }, [&] { ScanOnce(); });
+    state.counters["pictures"] = static_cast<double>(f.picturePaths.size());
+}
+BENCHMARK(BM_ScanAgainstFullDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// The scan's decoding alone, without its profile writes: what the scan's own part costs.
+void BM_ScannedRowsAgainstFullDecode(benchmark::State& state) {
+    const ScanFolder f(carCount);
+    MeasureRatio(state, 0.75, [&] { DecodeEveryPicture(f); },
+                 [&] {
+                     int i = 0;
+                     for (const std::string& path : f.picturePaths) {
+                         const bool bonus = ++i % 5 == 0;
+                         const int lastRow = (bonus ? ScanWindow::bonusRows : ScanWindow::regularRows).back();
+                         const Raster top = JpegDecoder::decodeTop(JpegDecoder::readFile(path), lastRow);
+                         benchmark::DoNotOptimize(MeasurePicture(top, bonus));
+                     }
+                 });
+}
+BENCHMARK(BM_ScannedRowsAgainstFullDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// Resident memory in kB from /proc/self/status: "VmRSS" now or "VmHWM", the peak since the last reset.
+long StatusKb(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+        }
+    }
+    return -1;
+}
+
+// How far the resident memory rises above where it stood while one scan runs.
+long ScanPeakGrowthKb() {
+    std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak to the present size
+    const long before = StatusKb("VmRSS");
+    ScanOnce();
+    return StatusKb("VmHWM") - before;
+}
+
+void BM_ScanPeakMemory(benchmark::State& state) {
+    const ScanFolder many(carCount);
+    const ScanFolder few(carCount / 10, &many);
+    long growthFew = 0;
+    long growthMany = 0;
+    for (auto _ : state) {
+        few.use();
+        ScanOnce();
+        growthFew = ScanPeakGrowthKb();
+        many.use();
+        growthMany = ScanPeakGrowthKb();
+    }
+    state.counters["peak_kB_100"] = static_cast<double>(growthFew);
+    state.counters["peak_kB_1000"] = static_cast<double>(growthMany);
+}
+BENCHMARK(BM_ScanPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,152 @@
+#include "performancescan.h"
+
+#include "jpegdecoder.h"
+#include "jpegerror.h"
+#include "paths.h"
+#include "profilefile.h"
+#include "storeerror.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <strings.h>
+
+namespace {
+
+bool IsDark(const Raster& picture, int x, int y) {
+    if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) {
+        return false;
+    }
+    return picture.row(y)[3 * x + 2] < ScanWindow::darkBlueLimit;
+}
+
+// The folder stays open for the whole scan and is closed on every way out.
+class PictureFolderListing {
+public:
+    explicit PictureFolderListing(std::string folderPath) : folder(std::move(folderPath)) {
+        dir = ::opendir(folder.c_str());
+        if (dir == nullptr && errno != ENOENT && errno != ENOTDIR) {
+            throw StoreError("The picture folder \"" + folder + "\" cannot be read: " + std::strerror(errno));
+        }
+    }
+    ~PictureFolderListing() {
+        if (dir != nullptr) {
+            ::closedir(dir);
+        }
+    }
+    PictureFolderListing(const PictureFolderListing&) = delete;
+    PictureFolderListing& operator=(const PictureFolderListing&) = delete;
+
+    // The next scanned name, or false at the end.
+    bool next(std::string& name) {
+        if (dir == nullptr) {
+            return false;
+        }
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(dir);
+            if (entry == nullptr) {
+                if (errno != 0) {
+                    throw StoreError("The picture folder \"" + folder + "\" cannot be read: " +
+                                     std::strerror(errno));
+                }
+                return false;
+            }
+            if (IsScannedName(entry->d_name)) {
+                name = entry->d_name;
+                return true;
+            }
+        }
+    }
+
+    int count() {
+        int n = 0;
+        std::string name;
+        while (next(name)) {
+            ++n;
+        }
+        if (dir != nullptr) {
+            ::rewinddir(dir);
+        }
+        return n;
+    }
+
+private:
+    std::string folder;
+    DIR* dir = nullptr;
+};
+
+// Only the rows up to the last scanned one are decoded; they equal the rows of a full decode.
+Raster DecodeScannedRows(const std::string& path, bool bonus) {
+    const int lastRow = (bonus ? ScanWindow::bonusRows : ScanWindow::regularRows).back();
+    const std::vector<std::uint8_t> bytes = JpegDecoder::readFile(path);
+    try {
+        return JpegDecoder::decodeTop(bytes, lastRow);
+    } catch (const JpegError& e) {
+        throw JpegError(e.messageCode(), path + ": " + e.what());
+    } catch (const StoreError& e) {
+        throw StoreError(path + ": " + e.what());
+    }
+}
+
+void ScanPicture(const std::string& folder, const std::string& fileName) {
+    ProfileFile profile;
+    const std::string id = CarIdOfPicture(fileName);
+    // The flag is read once, before the first write: no write of the scan can change it, and a read
+    // right after a write costs a second look at the whole file.
+    const bool bonus = profile.ReadFlag(id, "bonuscar", false);
+    profile.WriteText(id, "picture", fileName);
+    const Raster picture = DecodeScannedRows(folder + "/" + fileName, bonus);
+    const std::array<int, 3> values = MeasurePicture(picture, bonus);
+    for (std::size_t q = 0; q < values.size(); ++q) {
+        profile.WriteNumber(id, ScanWindow::valueKeys[q], values[q]);
+    }
+}
+
+} // namespace
+
+int MeasureRow(const Raster& picture, int y) {
+    int x = ScanWindow::firstColumn;
+    bool dark = false;
+    do {
+        dark = IsDark(picture, x, y);
+        ++x;
+    } while (!dark && x <= ScanWindow::lastColumn);
+    return x - ScanWindow::firstColumn;
+}
+
+std::array<int, 3> MeasurePicture(const Raster& picture, bool bonus) {
+    const auto& rows = bonus ? ScanWindow::bonusRows : ScanWindow::regularRows;
+    return {MeasureRow(picture, rows[0]), MeasureRow(picture, rows[1]), MeasureRow(picture, rows[2])};
+}
+
+std::string CarIdOfPicture(const std::string& fileName) {
+    const auto dot = fileName.rfind('.');
+    return dot == std::string::npos ? fileName : fileName.substr(0, dot);
+}
+
+bool IsScannedName(const std::string& fileName) {
+    constexpr std::size_t extension = 4;
+    return fileName.size() >= extension &&
+           ::strcasecmp(fileName.c_str() + fileName.size() - extension, ".jpg") == 0;
+}
+
+void ScanPerformance(const BetweenPictures& betweenPictures) {
+    const std::string folder = PictureFolder();
+    PictureFolderListing listing(folder);
+    ScanProgress progress;
+    progress.total = listing.count();
+    if (betweenPictures) {
+        betweenPictures(progress);
+    }
+    std::string fileName;
+    while (listing.next(fileName)) {
+        ScanPicture(folder, fileName);
+        ++progress.done;
+        progress.total = std::max(progress.total, progress.done);
+        if (betweenPictures) {
+            betweenPictures(progress);
+        }
+    }
+}

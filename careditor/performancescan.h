@@ -1,0 +1,48 @@
+#pragma once
+
+#include "raster.h"
+
+#include <array>
+#include <functional>
+#include <string>
+
+// The performance scan: every picture of the picture folder whose name ends in ".jpg" (any letter
+// case) has its three value bars measured and written to its car record, one picture at a time, each
+// with its own open and release of the car profile file. It needs no window, so the editor, the tests
+// and the benchmark all run the same work.
+
+namespace ScanWindow {
+constexpr int firstColumn = 587;
+constexpr int lastColumn = 765;
+constexpr std::array<int, 3> regularRows = {58, 89, 118}; // speed, acceleration, handling
+constexpr std::array<int, 3> bonusRows = {163, 194, 223}; // the same bars, lower on bonus cars
+constexpr int darkBlueLimit = 70;                         // a pixel with less blue is background
+constexpr std::array<const char*, 3> valueKeys = {"speed", "accel", "handling"};
+} // namespace ScanWindow
+
+// The length of the bar on row y: one more than the number of bright pixels in front of the first
+// dark one from the first column, 179 when none is dark up to the last column. Pixels outside the
+// picture are never dark.
+int MeasureRow(const Raster& picture, int y);
+std::array<int, 3> MeasurePicture(const Raster& picture, bool bonus);
+
+// The car ID a picture file stands for: its name without the last extension ("a.b.jpg" is "a.b").
+std::string CarIdOfPicture(const std::string& fileName);
+
+// Whether a directory entry takes part: its name ends in ".jpg" in any letter case. Folders are not
+// told apart, so that a folder named like a picture stops the scan as any unreadable picture does.
+bool IsScannedName(const std::string& fileName);
+
+struct ScanProgress {
+    int done = 0;  // pictures finished
+    int total = 0; // pictures found when the scan started, or more if more turned up
+};
+
+// Called once the pictures are counted and after every picture; the editor lets the window system
+// handle pending events there.
+using BetweenPictures = std::function<void(const ScanProgress&)>;
+
+// Scans the picture folder in directory order. A picture that cannot be read or decoded, or a refused
+// write, stops the scan with StoreError: the values of the pictures before it stay written, and the
+// failing picture keeps its "picture" key. A missing picture folder writes nothing.
+void ScanPerformance(const BetweenPictures& betweenPictures);

@@ -1,0 +1,388 @@
+#include "performancescan.h"
+
+#include "carpicture.h"
+#include "jpegdecoder.h"
+#include "jpegerror.h"
+#include "paths.h"
+#include "profilefile.h"
+#include "scanpictures.h"
+#include "storeerror.h"
+#include "tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include <cmath>
+#include <dirent.h>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// --- The measuring rule, on pictures in memory ----------------------------------------------------
+
+struct Pixel {
+    int x;
+    std::uint8_t r, g, b;
+};
+
+struct RowCase {
+    const char* what;
+    int width;
+    int height;
+    std::vector<Pixel> pixels; // set on row 58 of a white picture
+    int expected;
+};
+
+const RowCase rowCases[] = {
+    {"dark at the first column", 800, 600, {{587, 0, 0, 0}}, 1},
+    {"dark from 600 on", 800, 600, {{600, 0, 0, 0}, {601, 0, 0, 0}, {700, 0, 0, 0}}, 14},
+    {"the first dark pixel counts", 800, 600, {{650, 0, 0, 0}, {620, 0, 0, 0}}, 34},
+    {"dark one before the last column", 800, 600, {{764, 0, 0, 0}}, 178},
+    {"dark at the last column", 800, 600, {{765, 0, 0, 0}}, 179},
+    {"dark only before the window", 800, 600, {{586, 0, 0, 0}}, 179},
+    {"dark only after the window", 800, 600, {{766, 0, 0, 0}}, 179},
+    {"nothing dark", 800, 600, {}, 179},
+    {"blue 69 is dark, whatever red and green", 800, 600, {{600, 255, 255, 69}}, 14},
+    {"blue 70 is not dark, whatever red and green", 800, 600, {{600, 0, 0, 70}}, 179},
+    {"700 wide: outside is never dark", 700, 600, {}, 179},
+    {"dark at the right edge of a narrow picture", 700, 600, {{699, 0, 0, 0}}, 113},
+    {"the row lies below the picture", 800, 58, {}, 179},
+};
+
+TEST(MeasureRow, ReadsTheBarLengthFromTheBlueOfEachPixel) {
+    for (const RowCase& c : rowCases) {
+        Raster picture(c.width, c.height);
+        Fill(picture, 0, 0, c.width, c.height, 255, 255, 255);
+        for (const Pixel& p : c.pixels) {
+            Fill(picture, p.x, 58, p.x + 1, 59, p.r, p.g, p.b);
+        }
+        EXPECT_EQ(MeasureRow(picture, 58), c.expected) << c.what;
+    }
+}
+
+TEST(MeasurePicture, BonusCarsAreMeasuredOnTheLowerRows) {
+    const Raster picture = BarPicture({{58, 600}, {89, 610}, {118, 620}, {163, 650}, {194, 660}, {223, 670}});
+    EXPECT_EQ(MeasurePicture(picture, false), (std::array<int, 3>{14, 24, 34}));
+    EXPECT_EQ(MeasurePicture(picture, true), (std::array<int, 3>{64, 74, 84}));
+}
+
+TEST(PictureNames, TheScannedNamesAndTheirCarIds) {
+    const struct {
+        const char* name;
+        bool scanned;
+        const char* id;
+    } cases[] = {
+        {"extra.jpg", true, "extra"},   {"a.b.jpg", true, "a.b"},       {"Golf.JPG", true, "Golf"},
+        {"Mix.JpG", true, "Mix"},       {".jpg", true, ""},             {"x.jpeg", false, "x"},
+        {"x.jpg.bak", false, "x.jpg"}, {"xjpg", false, "xjpg"},        {"jpg", false, "jpg"},
+        {"x.jpg ", false, "x"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsScannedName(c.name), c.scanned) << c.name;
+        EXPECT_EQ(CarIdOfPicture(c.name), c.id) << c.name;
+    }
+}
+
+// --- The scan, on real files in a temporary program folder ----------------------------------------
+
+class PerformanceScanTest : public testing::Test {
+protected:
+    std::string picture(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        return folder.write("cars/" + name, bytes);
+    }
+    void profileText(const std::string& content) { folder.write("carprofiles.ini", content); }
+
+    static std::optional<std::string> value(const std::string& section, const std::string& key) {
+        ProfileFile profile;
+        const std::string missing = "\x01missing";
+        std::string text = profile.ReadText(section, key, missing);
+        return text == missing ? std::nullopt : std::optional<std::string>(text);
+    }
+    static std::array<std::optional<std::string>, 3> values(const std::string& section) {
+        return {value(section, "SPEED"), value(section, "ACCEL"), value(section, "HANDLING")};
+    }
+    static std::vector<std::string> sections() {
+        ProfileFile profile;
+        std::vector<std::string> list;
+        profile.ListSections(list);
+        return list;
+    }
+    // The scanned entries in the order the file system lists them, as the scan sees them.
+    std::vector<std::string> directoryOrder() const {
+        std::vector<std::string> names;
+        DIR* dir = opendir(folder.file("cars").c_str());
+        while (const dirent* e = readdir(dir)) {
+            if (IsScannedName(e->d_name)) {
+                names.emplace_back(e->d_name);
+            }
+        }
+        closedir(dir);
+        return names;
+    }
+
+    TempFolder folder;
+};
+
+using Values = std::array<std::optional<std::string>, 3>;
+
+Values Expect(int speed, int accel, int handling) {
+    return {std::to_string(speed), std::to_string(accel), std::to_string(handling)};
+}
+
+TEST_F(PerformanceScanTest, APictureWithoutARecordGetsOneWithOnlyThePictureAndTheValues) {
+    picture("extra.jpg", Jpeg(BarPicture({{58, 600}, {89, 650}, {118, 700}})));
+    ScanPerformance({});
+    EXPECT_EQ(ReadWholeFile(ProfilePath()),
+              "[extra]\r\npicture=extra.jpg\r\nspeed=14\r\naccel=64\r\nhandling=114\r\n");
+}
+
+TEST_F(PerformanceScanTest, EveryMatchingPictureIsMeasuredIntoTheSectionOfItsName) {
+    profileText("[Golf]\r\nNAME=Golf GTI\r\nBONUSCAR=0\r\nspeed=5\r\ncolour=red\r\n");
+    picture("a.b.jpg", Jpeg(BarPicture({{58, 587}, {89, 764}})));
+    picture("Golf.JPG", Jpeg(BarPicture({{58, 610}, {89, 620}, {118, 630}})));
+    picture("x.jpeg", Jpeg(BarPicture({})));
+    picture("x.jpg.bak", Jpeg(BarPicture({})));
+    folder.write("cars/notes.txt", std::string("not a picture"));
+
+    ScanPerformance({});
+
+    EXPECT_EQ(values("a.b"), Expect(1, 178, 179));
+    EXPECT_EQ(value("a.b", "picture"), "a.b.jpg");
+    EXPECT_EQ(values("Golf"), Expect(24, 34, 44));
+    EXPECT_EQ(value("Golf", "PICTURE"), "Golf.JPG");
+    EXPECT_EQ(value("Golf", "NAME"), "Golf GTI"); // other keys stay as they were
+    EXPECT_EQ(value("Golf", "colour"), "red");
+    EXPECT_EQ(value("Golf", "BONUSCAR"), "0");
+    EXPECT_EQ(value("a.b", "NAME"), std::nullopt);
+    const auto list = sections();
+    EXPECT_EQ(list.size(), 2u) << "only the .jpg pictures have records";
+    // The picture the scan measured is the one the windows show for that car.
+    EXPECT_EQ(CarPicturePath("Golf"), folder.file("cars/Golf.JPG"));
+}
+
+TEST_F(PerformanceScanTest, TheBonusFlagChoosesTheRows) {
+    const auto bytes = Jpeg(BarPicture({{58, 600}, {89, 610}, {118, 620}, {163, 650}, {194, 660}, {223, 670}}));
+    const struct {
+        const char* record; // the car's section before the scan
+        bool bonus;
+    } cases[] = {
+        {"", false},
+        {"BONUSCAR=0\r\n", false},
+        {"BONUSCAR=1\r\n", true},
+        {"bonuscar=1\r\n", true},
+        {"BONUSCAR=2\r\n", true},
+        {"BONUSCAR=0x1\r\n", true},
+        {"BONUSCAR=yes\r\n", false},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(folder.file("cars"));
+        picture("car.jpg", bytes);
+        profileText(std::string("[car]\r\n") + c.record);
+        ScanPerformance({});
+        EXPECT_EQ(values("car"), c.bonus ? Expect(64, 74, 84) : Expect(14, 24, 34)) << c.record;
+    }
+}
+
+// A bar ending at a different column on every row, in front of a textured background whose blue
+// crosses the dark limit here and there, so that any pixel the decoding got wrong can move a value.
+Raster TexturedPicture(int width, int height) {
+    Raster picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = picture.row(y) + 3 * x;
+            const double wave = std::sin(x / 3.7 + y / 5.3) + std::sin(x / 11.0 - y / 2.9);
+            p[0] = static_cast<std::uint8_t>(128 + 60 * std::sin(y / 9.0));
+            p[1] = static_cast<std::uint8_t>(128 + 60 * std::sin(x / 13.0));
+            p[2] = static_cast<std::uint8_t>(std::clamp(90.0 + 30.0 * wave, 0.0, 255.0));
+        }
+        const int barEnd = 590 + (y * 37) % 170;
+        Fill(picture, 0, y, barEnd, y + 1, 240, 240, 250);
+    }
+    return picture;
+}
+
+std::vector<std::uint8_t> CjpegGray(const TempFolder& scratch, const Raster& picture) {
+    std::string pgm = "P5\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
+    for (std::size_t i = 2; i < picture.rgb.size(); i += 3) {
+        pgm.push_back(static_cast<char>(picture.rgb[i]));
+    }
+    const std::string in = scratch.write("gray.pgm", pgm);
+    const std::string out = scratch.file("gray.jpg");
+    RunOrFail("cjpeg -quality 90 -grayscale -outfile '" + out + "' '" + in + "'");
+    const std::string bytes = ReadWholeFile(out);
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST_F(PerformanceScanTest, MeasuresWhatAFullDecodeOfThePictureShows) {
+    const TempFolder scratch(false);
+    const Raster textured = TexturedPicture(800, 600);
+    const auto baseline = Jpeg(textured, false);
+    const auto progressive = Jpeg(textured, true);
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"baseline", baseline},
+        {"progressive", progressive},
+        {"grayscale", CjpegGray(scratch, textured)},
+        {"baseline cut short", {baseline.begin(), baseline.begin() + static_cast<long>(baseline.size() / 3)}},
+        {"progressive cut short", {progressive.begin(), progressive.begin() + static_cast<long>(progressive.size() * 2 / 3)}},
+    };
+    for (const auto& c : cases) {
+        for (const bool bonus : {false, true}) {
+            fs::remove_all(folder.file("cars"));
+            picture("car.jpg", c.bytes);
+            profileText(bonus ? "[car]\r\nBONUSCAR=1\r\n" : "");
+            ScanPerformance({});
+            const std::array<int, 3> full = MeasurePicture(JpegDecoder::decode(c.bytes), bonus);
+            EXPECT_EQ(values("car"), Expect(full[0], full[1], full[2])) << c.what << (bonus ? ", bonus" : "");
+            EXPECT_NE(full, (std::array<int, 3>{179, 179, 179})) << c.what << ": the fixture shows no bar ends";
+        }
+    }
+}
+
+TEST_F(PerformanceScanTest, ABadEntryStopsTheScanThereAndKeepsWhatWasWritten) {
+    const struct {
+        const char* what;
+        bool folder;
+        std::string bytes;
+        std::optional<int> messageCode; // libjpeg's, for the decoder's own errors
+        const char* reason;
+    } cases[] = {
+        {"a folder named like a picture", true, "", std::nullopt, "folder"},
+        {"a file that is no JPEG", false, "GIF89a not a jpeg at all", JERR_NO_SOI, "Not a JPEG file"},
+        {"an empty file", false, "", JERR_INPUT_EMPTY, "Empty input file"},
+    };
+    const auto good = Jpeg(BarPicture({{58, 600}, {89, 610}, {118, 620}}));
+    for (const auto& c : cases) {
+        fs::remove_all(folder.file("cars"));
+        fs::remove(ProfilePath());
+        for (const char* name : {"p1.jpg", "p2.jpg", "p3.jpg"}) {
+            picture(name, good);
+        }
+        if (c.folder) {
+            fs::create_directories(folder.file("cars/x.jpg"));
+        } else {
+            folder.write("cars/x.jpg", c.bytes);
+        }
+        for (const char* name : {"p4.jpg", "p5.jpg", "p6.jpg"}) {
+            picture(name, good);
+        }
+
+        int finished = 0;
+        try {
+            ScanPerformance([&](const ScanProgress& p) { finished = p.done; });
+            ADD_FAILURE() << c.what << ": the scan went through";
+        } catch (const JpegError& e) {
+            EXPECT_EQ(std::optional<int>(e.messageCode()), c.messageCode) << c.what;
+            EXPECT_NE(std::string(e.what()).find(folder.file("cars/x.jpg")), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        } catch (const StoreError& e) {
+            EXPECT_EQ(c.messageCode, std::nullopt) << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(folder.file("cars/x.jpg")), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+
+        bool before = true;
+        int kept = 0;
+        for (const std::string& name : directoryOrder()) {
+            const std::string id = CarIdOfPicture(name);
+            if (name == "x.jpg") {
+                before = false;
+                EXPECT_EQ(value(id, "picture"), "x.jpg") << c.what;
+                EXPECT_EQ(values(id), Values{}) << c.what;
+            } else if (before) {
+                EXPECT_EQ(values(id), Expect(14, 24, 34)) << c.what << ": " << name;
+                ++kept;
+            } else {
+                EXPECT_EQ(value(id, "picture"), std::nullopt) << c.what << ": " << name << " came after";
+            }
+        }
+        EXPECT_EQ(finished, kept) << c.what;
+    }
+}
+
+TEST_F(PerformanceScanTest, ARefusedProfileWriteStopsTheScanAtTheFirstWrite) {
+    profileText("[p1]\r\nNAME=One\r\n");
+    chmod(ProfilePath().c_str(), 0444);
+    picture("p1.jpg", Jpeg(BarPicture({{58, 600}})));
+    picture("p2.jpg", Jpeg(BarPicture({{58, 600}})));
+    int finished = 0;
+    try {
+        ScanPerformance([&](const ScanProgress& p) { finished = p.done; });
+        ADD_FAILURE() << "the scan went through";
+    } catch (const StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find(ProfilePath()), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(ReadWholeFile(ProfilePath()), "[p1]\r\nNAME=One\r\n");
+}
+
+TEST_F(PerformanceScanTest, AFolderWithoutPicturesWritesNothing) {
+    const struct {
+        const char* what;
+        void (*make)(const TempFolder&);
+    } cases[] = {
+        {"no picture folder", [](const TempFolder&) {}},
+        {"an empty picture folder", [](const TempFolder& f) { fs::create_directories(f.file("cars")); }},
+        {"only other files", [](const TempFolder& f) { f.write("cars/car.png", std::string("x")); }},
+        {"the picture folder is a file", [](const TempFolder& f) { f.write("cars", std::string("x")); }},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(folder.file("cars"));
+        c.make(folder);
+        std::vector<std::pair<int, int>> calls;
+        ScanPerformance([&](const ScanProgress& p) { calls.emplace_back(p.done, p.total); });
+        EXPECT_FALSE(fs::exists(ProfilePath())) << c.what;
+        EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{0, 0}})) << c.what;
+    }
+}
+
+TEST_F(PerformanceScanTest, EachPictureIsInTheFileBeforeTheNextOneStarts) {
+    for (const char* name : {"p1.jpg", "p2.jpg", "p3.jpg"}) {
+        picture(name, Jpeg(BarPicture({{58, 600}, {89, 610}, {118, 620}})));
+    }
+    std::vector<std::pair<int, int>> calls;
+    ScanPerformance([&](const ScanProgress& p) {
+        calls.emplace_back(p.done, p.total);
+        int measured = 0;
+        for (const std::string& s : sections()) {
+            measured += values(s) == Expect(14, 24, 34) ? 1 : 0;
+        }
+        EXPECT_EQ(measured, p.done) << "a fresh read between pictures sees every finished picture";
+    });
+    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+}
+
+#ifdef DEMO_GENERATOR
+// The demo database's values are what its generator measured on its own pictures: a rescan agrees.
+TEST_F(PerformanceScanTest, TheDemoPicturesScanToTheValuesOfTheDemoProfile) {
+    RunOrFail(std::string("'") + DEMO_GENERATOR + "' '" + folder.path() + "' > /dev/null");
+    std::vector<std::pair<std::string, Values>> demo;
+    {
+        ProfileFile profile;
+        for (const std::string& s : sections()) {
+            demo.emplace_back(s, values(s));
+            for (const char* key : ScanWindow::valueKeys) {
+                profile.WriteNumber(s, key, 0);
+            }
+        }
+    }
+    ASSERT_GE(demo.size(), 10u);
+    ScanPerformance({});
+    for (const auto& [id, expected] : demo) {
+        EXPECT_EQ(values(id), expected) << id;
+    }
+    EXPECT_EQ(sections().size(), demo.size());
+}
+#endif
+
+} // namespace
