@@ -4,15 +4,18 @@
 #include "carids.h"
 #include "carpicture.h"
 #include "errorreport.h"
+#include "filedialogs.h"
 #include "jpegdecoder.h"
 #include "messageboxes.h"
 #include "performancescan.h"
+#include "pictureimport.h"
 #include "profilefile.h"
 #include "textcodec.h"
 #include "ui_careditor.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 
@@ -288,10 +291,16 @@ void TCarEditorForm::BDelClick() {
 
 void TCarEditorForm::BImportPicClick() {
     ErrorReport::Guarded(this, [&] {
-        if (scanning) {
+        QTreeWidgetItem* item = selectedItem();
+        if (scanning || item == nullptr) {
             return;
         }
-        // The picture import is not part of this version yet.
+        const QString chosen = FileDialogs::openPicture(this);
+        if (chosen.isEmpty()) {
+            return;
+        }
+        const std::string written = ImportPicture(QFile::encodeName(chosen).toStdString(), CarIdOf(item));
+        ui->CarImage->setPicture(JpegDecoder::decodeFile(written));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "careditor.h"
 
+#include "filedialogs.h"
 #include "messageboxes.h"
 #include "paths.h"
 #include "pictureview.h"
@@ -478,6 +479,66 @@ TEST_F(CarEditorTest, WhileTheScanRunsTheListCanBeBrowsedButNothingChanged) {
     EXPECT_EQ(value("003", "speed"), "14");
     EXPECT_TRUE(form->isVisible()) << "the window does not close in the middle of a scan";
     EXPECT_TRUE(command(*form, "BDel")->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+class CarEditorImportTest : public CarEditorTest {
+protected:
+    void TearDown() override {
+        FileDialogs::stopAnswering();
+        CarEditorTest::TearDown();
+    }
+    TempFolder sources{false};
+};
+
+TEST_F(CarEditorImportTest, ImportsAChosenPictureForTheSelectedCarAndShowsItAtOnce) {
+    profile("[001]\r\nNAME=Alfa\r\n[002]\r\nNAME=Beta\r\n");
+    fs::create_directories(folder.file("cars"));
+    const std::string source = sources.write("shot.jpg", Jpeg(BarPicture({{58, 600}}, 1024, 768)));
+    const auto form = open();
+    selectOnly(*form, Q("002"));
+    ASSERT_FALSE(view(*form)->hasPicture()) << "002 had no picture";
+    FileDialogs::answerNext(QString::fromStdString(source));
+    command(*form, "BImportPic")->trigger();
+    EXPECT_TRUE(MessageBoxes::shownTexts().isEmpty()) << MessageBoxes::shownTexts().join(Q("|")).toStdString();
+    ASSERT_TRUE(fs::exists(PicturePath("002")));
+    EXPECT_EQ(view(*form)->currentPicture().width, 800);
+    EXPECT_EQ(view(*form)->currentPicture().height, 600);
+    EXPECT_EQ(value("002", "PICTURE"), std::nullopt) << "the record is not touched";
+}
+
+TEST_F(CarEditorImportTest, DoesNothingWithoutACarOrWhenTheDialogIsCancelled) {
+    profile("[001]\r\nNAME=Alfa\r\n");
+    picture("001.jpg");
+    const std::string before = ReadWholeFile(PicturePath("001"));
+    const auto form = open();
+    const int shownBefore = FileDialogs::shownCount();
+    command(*form, "BImportPic")->trigger();
+    EXPECT_EQ(FileDialogs::shownCount(), shownBefore) << "no dialog without a selected car";
+
+    selectOnly(*form, Q("001"));
+    FileDialogs::answerNext(QString()); // cancelled
+    command(*form, "BImportPic")->trigger();
+    EXPECT_EQ(FileDialogs::shownCount(), shownBefore + 1);
+    EXPECT_EQ(ReadWholeFile(PicturePath("001")), before);
+    EXPECT_TRUE(MessageBoxes::shownTexts().isEmpty());
+}
+
+TEST_F(CarEditorImportTest, AFailedImportIsReportedAndKeepsTheOldPicture) {
+    profile("[001]\r\nNAME=Alfa\r\n");
+    picture("001.jpg");
+    const std::string before = ReadWholeFile(PicturePath("001"));
+    const auto form = open();
+    selectOnly(*form, Q("001"));
+    FileDialogs::answerNext(QString::fromStdString(sources.write("empty.jpg", std::string())));
+    command(*form, "BImportPic")->trigger();
+    ASSERT_EQ(MessageBoxes::shownTexts().size(), 1);
+    EXPECT_TRUE(MessageBoxes::shownTexts()[0].contains(Q("empty.jpg"))) << MessageBoxes::shownTexts()[0].toStdString();
+    EXPECT_EQ(ReadWholeFile(PicturePath("001")), before);
+    EXPECT_TRUE(view(*form)->hasPicture());
 }
 
 } // namespace
