@@ -1,5 +1,6 @@
 #include "performancescan.h"
 
+#include "atomicfile.h"
 #include "jpegdecoder.h"
 #include "jpegerror.h"
 #include "paths.h"
@@ -84,7 +85,7 @@ Raster DecodeScannedRows(const std::string& path, bool bonus) {
     try {
         return JpegDecoder::decodeTop(bytes, lastRow);
     } catch (const JpegError& e) {
-        throw JpegError(e.messageCode(), path + ": " + e.what());
+        throw e.within(path);
     } catch (const StoreError& e) {
         throw StoreError(path + ": " + e.what());
     }
@@ -99,9 +100,10 @@ void ScanPicture(const std::string& folder, const std::string& fileName) {
     profile.WriteText(id, "picture", fileName);
     const Raster picture = DecodeScannedRows(folder + "/" + fileName, bonus);
     const std::array<int, 3> values = MeasurePicture(picture, bonus);
-    for (std::size_t q = 0; q < values.size(); ++q) {
-        profile.WriteNumber(id, ScanWindow::valueKeys[q], values[q]);
-    }
+    // The three values in one replacement of the file: the same content as three writes in a row.
+    profile.WriteNumbers(id, {{ScanWindow::valueKeys[0], values[0]},
+                              {ScanWindow::valueKeys[1], values[1]},
+                              {ScanWindow::valueKeys[2], values[2]}});
 }
 
 } // namespace
@@ -133,6 +135,7 @@ bool IsScannedName(const std::string& fileName) {
 }
 
 void ScanPerformance(const BetweenPictures& betweenPictures) {
+    const DurabilityBatch durable; // one flush to the disk for the whole scan, also when it fails
     const std::string folder = PictureFolder();
     PictureFolderListing listing(folder);
     ScanProgress progress;

@@ -3,6 +3,7 @@
 #include "paths.h"
 #include "storeerror.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -137,8 +139,43 @@ struct stat ReplaceFileContent(const std::string& path, std::string_view bytes) 
     return written;
 }
 
-void SyncReplacedFile(const std::string& path) {
+namespace {
+
+struct PendingSyncs {
+    int openBatches = 0;
+    std::vector<std::string> paths;
+};
+
+PendingSyncs& pending() {
+    thread_local PendingSyncs p;
+    return p;
+}
+
+void syncNow(const std::string& path) {
     const std::string target = resolvedTarget(path);
     syncPath(target, O_RDONLY);
     syncPath(DirectoryPart(target), O_RDONLY | O_DIRECTORY);
+}
+
+} // namespace
+
+void SyncReplacedFile(const std::string& path) {
+    PendingSyncs& p = pending();
+    if (p.openBatches == 0) {
+        syncNow(path);
+    } else if (std::find(p.paths.begin(), p.paths.end(), path) == p.paths.end()) {
+        p.paths.push_back(path);
+    }
+}
+
+DurabilityBatch::DurabilityBatch() { ++pending().openBatches; }
+
+DurabilityBatch::~DurabilityBatch() {
+    PendingSyncs& p = pending();
+    if (--p.openBatches == 0) {
+        for (const std::string& path : p.paths) {
+            syncNow(path);
+        }
+        p.paths.clear();
+    }
 }

@@ -14,5 +14,17 @@
 // device"); callers put the file's name in front. Returns the status of the file as written.
 struct stat ReplaceFileContent(const std::string& path, std::string_view bytes);
 
-// Makes the last replacement of the file durable (the file and its folder); never fails.
+// Makes the last replacement of the file durable (the file and its folder); never fails. While a
+// DurabilityBatch is open on this thread, the file is only noted and made durable when it closes.
 void SyncReplacedFile(const std::string& path);
+
+// For a long run of commands that each replace the same file (the performance scan writes every
+// picture's values in a command of its own): one flush to the disk at the end instead of one per
+// command. Every replacement is still whole and visible at once; only the wait for the disk is shared.
+class DurabilityBatch {
+public:
+    DurabilityBatch();
+    ~DurabilityBatch(); // flushes every file replaced meanwhile
+    DurabilityBatch(const DurabilityBatch&) = delete;
+    DurabilityBatch& operator=(const DurabilityBatch&) = delete;
+};

@@ -1,5 +1,6 @@
 #include "inidocument.h"
 
+#include "bufferpool.h"
 #include "storeerror.h"
 
 #include <algorithm>
@@ -78,12 +79,21 @@ std::size_t nameHash(std::string_view s) {
 
 } // namespace
 
-IniDocument::IniDocument(std::string bytes) : content(std::move(bytes)) {
+IniDocument::IniDocument(std::string bytes)
+    : content(std::move(bytes)), sections(BufferPool::takeVector<Section>()), keys(BufferPool::takeVector<Key>()),
+      nameTable(BufferPool::takeVector<Offset>()) {
     if (content.size() >= 0xFFFFFFFFu) {
         throw StoreError("The car profile file is too large to be read (4 GiB or more)");
     }
     parse();
     index();
+}
+
+IniDocument::~IniDocument() {
+    BufferPool::giveBack(std::move(content));
+    BufferPool::giveBack(std::move(sections));
+    BufferPool::giveBack(std::move(keys));
+    BufferPool::giveBack(std::move(nameTable));
 }
 
 void IniDocument::parse() {
@@ -226,47 +236,95 @@ std::optional<std::string_view> IniDocument::value(std::string_view section, std
 }
 
 std::string IniDocument::withValue(std::string_view section, std::string_view key, std::string_view text) const {
+    return withValues(section, {{key, text}});
+}
+
+std::string IniDocument::withValues(std::string_view section, const std::vector<KeyValue>& values) const {
     checkSectionName(section);
-    checkKeyName(key);
-    checkValue(text);
+    std::size_t added = section.size() + 8;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        checkKeyName(values[i].first);
+        checkValue(values[i].second);
+        added += values[i].first.size() + values[i].second.size() + 3;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (ProfileNamesEqual(values[i].first, values[j].first)) {
+                // The same key twice: as two writes in a row, the first spelling and place with the
+                // later value.
+                std::vector<KeyValue> distinct = values;
+                distinct[j].second = values[i].second;
+                distinct.erase(distinct.begin() + static_cast<std::ptrdiff_t>(i));
+                return withValues(section, distinct);
+            }
+        }
+    }
     const std::string& bytes = content;
-    std::string result;
-    result.reserve(bytes.size() + section.size() + key.size() + text.size() + 8);
+    std::string result = BufferPool::takeBytes();
+    result.reserve(bytes.size() + added);
 
     const Section* s = findSection(section);
     if (s == nullptr) {
         const std::size_t bodyStart = std::string_view(bytes).starts_with(byteOrderMark) ? byteOrderMark.size() : 0;
-        result = bytes;
+        result.append(bytes);
         if (result.size() > bodyStart && result.back() != '\n' && result.back() != '\r') {
             result += lineBreak;
         }
         result.append("[").append(section).append("]").append(lineBreak);
-        result.append(key).append("=").append(text).append(lineBreak);
+        for (const auto& [key, text] : values) {
+            result.append(key).append("=").append(text).append(lineBreak);
+        }
         return result;
     }
 
-    if (const Key* k = findKey(*s, key)) {
-        // Keep the key's own spelling and the line's own line break; only "=value" is new.
-        result.append(bytes, 0, k->nameEnd);
-        result.append("=").append(text);
-        result.append(bytes, k->contentEnd, std::string::npos);
-        return result;
-    }
-
-    // A new key goes right after the last key line of its section, or after its header.
-    std::size_t after = s->headerEnd;
-    std::size_t anchorContentEnd = s->headerContentEnd;
+    // Existing keys keep their own spelling and line break, only "=value" is new; new keys go right
+    // after the last key line of the section, or after its header.
+    struct Edit {
+        Offset start;
+        Offset end;
+        std::string_view key; // empty: a replacement of "=value" only
+        std::string_view text;
+    };
+    std::vector<Edit> edits;
+    Offset insertAt = s->headerEnd;
+    Offset anchorContentEnd = s->headerContentEnd;
     if (s->keyCount > 0) {
         const Key& last = keys[s->firstKey + s->keyCount - 1];
-        after = last.lineEnd;
+        insertAt = last.lineEnd;
         anchorContentEnd = last.contentEnd;
     }
-    result.append(bytes, 0, after);
-    if (after == anchorContentEnd) {
-        result += lineBreak; // the anchor is the last line and has no line break of its own
+    std::vector<KeyValue> fresh;
+    for (const auto& [key, text] : values) {
+        if (const Key* k = findKey(*s, key)) {
+            edits.push_back({k->nameEnd, k->contentEnd, {}, text});
+        } else {
+            fresh.push_back({key, text});
+        }
     }
-    result.append(key).append("=").append(text).append(lineBreak);
-    result.append(bytes, after, std::string::npos);
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.start < b.start; });
+    std::size_t keep = 0;
+    bool inserted = fresh.empty();
+    const auto insertFresh = [&] {
+        result.append(bytes, keep, insertAt - keep);
+        keep = insertAt;
+        if (insertAt == anchorContentEnd) {
+            result += lineBreak; // the anchor is the last line and has no line break of its own
+        }
+        for (const auto& [key, text] : fresh) {
+            result.append(key).append("=").append(text).append(lineBreak);
+        }
+        inserted = true;
+    };
+    for (const Edit& e : edits) {
+        if (!inserted && insertAt <= e.start) {
+            insertFresh();
+        }
+        result.append(bytes, keep, e.start - keep);
+        result.append("=").append(e.text);
+        keep = e.end;
+    }
+    if (!inserted) {
+        insertFresh();
+    }
+    result.append(bytes, keep, std::string::npos);
     return result;
 }
 
@@ -276,7 +334,7 @@ std::optional<std::string> IniDocument::withoutSection(std::string_view section)
         return std::nullopt;
     }
     const std::string& bytes = content;
-    std::string result;
+    std::string result = BufferPool::takeBytes();
     result.reserve(bytes.size());
     result.append(bytes, 0, s->headerStart);
     std::size_t keep = s->headerEnd;

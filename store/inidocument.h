@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The content of an INI file, read and edited the way the Windows profile functions treat it.
@@ -19,6 +20,11 @@ class IniDocument {
 public:
     IniDocument() = default;
     explicit IniDocument(std::string bytes); // throws StoreError for a file of 4 GiB or more
+    ~IniDocument();
+    IniDocument(IniDocument&&) noexcept = default;
+    IniDocument& operator=(IniDocument&&) noexcept = default;
+    IniDocument(const IniDocument&) = delete;
+    IniDocument& operator=(const IniDocument&) = delete;
 
     const std::string& bytes() const { return content; }
 
@@ -32,6 +38,9 @@ public:
     // comment lines inside it stay). New lines end in CRLF. They throw StoreError for a name or value
     // that would not read back as written (a line break in it, for one).
     std::string withValue(std::string_view section, std::string_view key, std::string_view text) const;
+    // Several keys of one section set in one go, as if set one after the other.
+    using KeyValue = std::pair<std::string_view, std::string_view>;
+    std::string withValues(std::string_view section, const std::vector<KeyValue>& values) const;
     std::optional<std::string> withoutSection(std::string_view section) const; // nullopt: no such section
 
 private:

@@ -1,6 +1,7 @@
 #include "profilefile.h"
 
 #include "atomicfile.h"
+#include "bufferpool.h"
 #include "integerconversion.h"
 #include "paths.h"
 #include "storeerror.h"
@@ -83,6 +84,7 @@ Loaded load(const std::string& path) {
         ::close(fd);
         return result;
     }
+    result.bytes = BufferPool::takeBytes();
     // One byte more than the file holds, so that the read that finds its end needs no larger buffer.
     result.bytes.resize(static_cast<std::size_t>(result.st.st_size) + 1);
     std::size_t done = 0;
@@ -120,15 +122,18 @@ const IniDocument& ProfileFile::current() {
     } else if (errno != ENOENT && errno != ENOTDIR) {
         now.exists = true; // something is there that cannot even be looked at
     }
-    if (document && now == identity && !racy) {
-        return *document;
+    const bool known = document.has_value() || unparsed.has_value();
+    if (known && now == identity && !racy) {
+        return parsed();
     }
 
     Loaded file = load(filePath);
     const timespec readAt = wallClock();
-    if (document && now == identity && file.readable && file.bytes == document->bytes()) {
+    if (known && now == identity && file.readable &&
+        file.bytes == (document ? document->bytes() : *unparsed)) {
         racy = isRacy(identity.modified, readAt);
-        return *document;
+        BufferPool::giveBack(std::move(file.bytes));
+        return parsed();
     }
     unreadable = file.exists && !file.readable;
     if (file.exists && file.readable) {
@@ -138,8 +143,18 @@ const IniDocument& ProfileFile::current() {
         identity = now;
         racy = now.exists; // something unreadable is looked at again every time
     }
+    unparsed.reset();
     document.emplace(std::move(file.bytes));
     ++parses;
+    return *document;
+}
+
+const IniDocument& ProfileFile::parsed() {
+    if (!document) {
+        document.emplace(std::move(*unparsed));
+        unparsed.reset();
+        ++parses;
+    }
     return *document;
 }
 
@@ -153,8 +168,9 @@ void ProfileFile::replaceContent(std::string bytes) {
     } catch (const StoreError& e) {
         refuseWrite(filePath, e.what());
     }
-    document.emplace(std::move(bytes));
-    ++parses;
+    // Parsed again only when an operation needs it: a command often ends with its last write.
+    document.reset();
+    unparsed = std::move(bytes);
     identity = {true, written_st.st_dev, written_st.st_ino, written_st.st_size, written_st.st_mtim};
     racy = true;
     written = true;
@@ -216,6 +232,20 @@ void ProfileFile::WriteText(std::string_view section, std::string_view key, std:
 
 void ProfileFile::WriteNumber(std::string_view section, std::string_view key, std::int32_t value) {
     WriteText(section, key, std::to_string(value));
+}
+
+void ProfileFile::WriteNumbers(std::string_view section,
+                               const std::vector<std::pair<std::string_view, std::int32_t>>& values) {
+    std::vector<std::string> texts;
+    texts.reserve(values.size());
+    std::vector<IniDocument::KeyValue> pairs;
+    for (const auto& [key, number] : values) {
+        texts.push_back(std::to_string(number));
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        pairs.emplace_back(values[i].first, texts[i]);
+    }
+    replaceContent(current().withValues(section, pairs));
 }
 
 void ProfileFile::WriteFlag(std::string_view section, std::string_view key, bool value) {

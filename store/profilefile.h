@@ -40,6 +40,8 @@ public:
 
     void WriteText(std::string_view section, std::string_view key, std::string_view text);
     void WriteNumber(std::string_view section, std::string_view key, std::int32_t value);
+    // Several numbers of one section in one replacement of the file, as if written one by one.
+    void WriteNumbers(std::string_view section, const std::vector<std::pair<std::string_view, std::int32_t>>& values);
     void WriteFlag(std::string_view section, std::string_view key, bool value);
     void DropSection(std::string_view section);
 
@@ -60,10 +62,12 @@ private:
     };
 
     const IniDocument& current();
+    const IniDocument& parsed();
     void replaceContent(std::string bytes);
 
     std::string filePath;
     std::optional<IniDocument> document;
+    std::optional<std::string> unparsed; // the content as last written, when not parsed yet
     Identity identity;
     bool racy = true; // the cached copy may hide a change made within the same timestamp tick
     bool written = false;

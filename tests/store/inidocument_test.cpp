@@ -101,6 +101,28 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"QuotedValueReplaced", "[a]\nk=\"1\"\n", "a", "k", "2", "[a]\nk=2\n"}),
     [](const testing::TestParamInfo<EditCase>& row) { return row.param.name; });
 
+TEST(IniEditing, SeveralKeysAtOnceEqualOneWriteAfterTheOther) {
+    const std::string files[] = {"", "[a]\r\nspeed=1\r\n; note\r\n[b]\r\nx=1", "[b]\nx=1\n[a]\nACCEL = 7\npicture=a.jpg",
+                                 "\xEF\xBB\xBF[a]", "[A]\nhandling=3\n[a]\nspeed=9\n"};
+    const std::vector<IniDocument::KeyValue> writes[] = {
+        {{"speed", "14"}, {"accel", "20"}, {"handling", "179"}},
+        {{"handling", "5"}, {"speed", "6"}},
+        {{"new", "1"}, {"speed", "2"}, {"NEW", "3"}},
+        {}};
+    for (const std::string& file : files) {
+        for (const auto& values : writes) {
+            std::string expected = file;
+            for (const auto& [key, text] : values) {
+                expected = IniDocument(expected).withValue("a", key, text);
+            }
+            if (values.empty()) {
+                continue;
+            }
+            EXPECT_EQ(IniDocument(file).withValues("a", values), expected) << file;
+        }
+    }
+}
+
 TEST(IniEditing, RefusesWhatWouldNotReadBack) {
     const IniDocument doc("[a]\nk=1\n");
     EXPECT_THROW(doc.withValue("a", "NAME", "Golf\r\n[b]"), StoreError);
