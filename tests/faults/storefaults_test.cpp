@@ -153,8 +153,14 @@ TEST(LargeFile, A50MegabyteFileWorksWithinAFewTimesItsSize) {
         EXPECT_EQ(profile.ReadNumber("800000", "SPEED", 0), 178);
     }
     const long grown = peakResidentKilobytes() - before;
+#if !defined(__SANITIZE_ADDRESS__)
     // The file's bytes, its index and the list of 1.6 million names: a bound of a few times its size.
+    // (AddressSanitizer keeps freed memory aside on purpose, so its builds check everything but this.)
     EXPECT_LT(grown * 1024, static_cast<long>(6 * size)) << "peak memory grew by " << grown << " KB";
+#else
+    (void)grown;
+    (void)size;
+#endif
     ProfileFile check;
     EXPECT_EQ(check.ReadText("799999", "NAME", ""), "Car 799999");
     EXPECT_EQ(check.ReadNumber("800000", "speed", 0), 178);
