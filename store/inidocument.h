@@ -35,8 +35,10 @@ public:
     std::optional<std::string_view> value(std::string_view section, std::string_view key) const;
 
     // The file's bytes after setting a key, or after removing a section (its header and key lines;
-    // comment lines inside it stay). New lines end in CRLF. They throw StoreError for a name or value
-    // that would not read back as written (a line break in it, for one).
+    // comment lines inside it stay). New lines end in CRLF. They throw StoreError for a name that would
+    // not read back as written, and for a value with a line break (it would forge keys or sections);
+    // a value is written as given, so blanks around it and one pair of quotes read back without, as the
+    // Windows profile functions read them.
     std::string withValue(std::string_view section, std::string_view key, std::string_view text) const;
     // Several keys of one section set in one go, as if set one after the other.
     using KeyValue = std::pair<std::string_view, std::string_view>;

@@ -13,10 +13,31 @@
 
 namespace {
 
+// A damaged or hostile file can hold any number of scans, and every scan is a pass over the whole
+// picture: at 14 bytes a scan, a 156 KB file kept a 4-megapixel picture decoding for seconds, and a
+// picture at the pixel limit costs some ten seconds per thousand scans. Encoders write a few dozen at
+// most, so past this many the picture is refused as damaged.
+constexpr int maxScans = 1000;
+
+struct ScanLimit {
+    jpeg_progress_mgr pub; // first member: libjpeg's pointer to it is also a pointer to the whole
+    bool exceeded;
+};
+
+// libjpeg calls this between the steps of reading; it must leave by error_exit, never by throwing.
+void CheckScanCount(j_common_ptr common) {
+    const j_decompress_ptr cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    if (cinfo->input_scan_number > maxScans) {
+        reinterpret_cast<ScanLimit*>(cinfo->progress)->exceeded = true;
+        JpegFail(common, JERR_NOTIMPL); // the code is replaced by the scan limit's own message
+    }
+}
+
 // Owns one decompression object; destroying it frees everything libjpeg took, whatever the state.
 struct Decompressor {
     jpeg_decompress_struct cinfo{}; // zeroed, so destroying before creation is harmless
     JpegErrorManager err{};
+    ScanLimit limit{};
 
     Decompressor() { cinfo.err = InstallJpegErrorManager(err); }
     ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
@@ -50,6 +71,7 @@ bool StartStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, int finalSc
             if (jpeg_consume_input(cinfo) == JPEG_SUSPENDED) {
                 break; // memory input never suspends; this only guards against looping forever
             }
+            CheckScanCount(reinterpret_cast<j_common_ptr>(cinfo)); // jpeg_consume_input does not report progress
         }
         jpeg_start_output(cinfo, cinfo->input_scan_number);
     }
@@ -87,6 +109,14 @@ void Check(bool ok, const JpegErrorManager& err) {
     if (!ok) {
         ThrowJpegError(err);
     }
+}
+
+void Check(bool ok, const Decompressor& d) {
+    if (!ok && d.limit.exceeded) {
+        throw StoreError("The picture has more than " + std::to_string(maxScans) +
+                         " scans, far more than any picture is saved with; it is taken as damaged");
+    }
+    Check(ok, d.err);
 }
 
 JpegDecoder::Header HeaderOf(jpeg_decompress_struct& cinfo) {
@@ -186,6 +216,9 @@ Raster Decode(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder::Hea
     OpenAndReadHeader(d, bytes, header);
     CheckDecodable(d.cinfo);
     SetOutputParameters(d.cinfo);
+    // Set only now: creating the decompression object clears every field but the error manager.
+    d.limit.pub.progress_monitor = CheckScanCount;
+    d.cinfo.progress = &d.limit.pub;
 
     const int height = static_cast<int>(d.cinfo.image_height);
     const int rows = lastRow < 0 ? height : std::min(lastRow, height - 1) + 1;
@@ -197,7 +230,7 @@ Raster Decode(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder::Hea
         finalScan = CountScans(bytes);
     }
     d.cinfo.buffered_image = finalScan > 0 ? TRUE : FALSE;
-    Check(StartStep(&d.cinfo, &d.err, finalScan), d.err);
+    Check(StartStep(&d.cinfo, &d.err, finalScan), d);
 
     const bool indexed = d.cinfo.quantize_colors != 0;
     if (d.cinfo.output_components != (indexed ? 1 : 3)) {
@@ -208,7 +241,7 @@ Raster Decode(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder::Hea
     const std::size_t stride = static_cast<std::size_t>(picture.width) * 3;
     Check(ReadRowsStep(&d.cinfo, &d.err, picture.rgb.data(), stride, static_cast<JDIMENSION>(rows),
                        indexed ? indexRow.data() : nullptr),
-          d.err);
+          d);
     // Whatever follows the last row needed (trailing data, damage after the picture) cannot change a
     // pixel read, so it is not read: jpeg_finish_decompress is not called.
     return picture;

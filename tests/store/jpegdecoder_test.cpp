@@ -529,3 +529,18 @@ TEST_F(JpegDecoderFiles, DecodeFileDecodesAndNamesTheFileInErrors) {
 }
 
 } // namespace
+
+TEST(JpegDecoderErrors, APictureOfMoreThanAThousandScansIsRefusedAsDamaged) {
+    // 1001 copies of one small scan: every scan is a pass over the whole picture.
+    const std::string bytes = ReadWholeFile(FUZZ_CORPUS_DIR "/picture/regression-scan-limit-1001-scans.jpg");
+    ASSERT_FALSE(bytes.empty());
+    const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+    for (const bool top : {false, true}) {
+        try {
+            top ? JpegDecoder::decodeTop(data, 127) : JpegDecoder::decode(data);
+            ADD_FAILURE() << "decoded";
+        } catch (const StoreError& e) {
+            EXPECT_NE(std::string(e.what()).find("scans"), std::string::npos) << e.what();
+        }
+    }
+}

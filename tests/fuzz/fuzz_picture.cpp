@@ -1,0 +1,241 @@
+// libFuzzer target for picture decoding: any bytes either decode or throw the store's exception, the
+// early-stopping decode agrees with the full one row for row, and whatever decodes goes through the
+// import's scaling and encoding and decodes again.
+
+#include "jpegdecoder.h"
+#include "jpegencoder.h"
+#include "jpegerror.h"
+#include "scaling.h"
+#include "storeerror.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void fail(const char* what, const JpegDecoder::Header& h) {
+    std::fprintf(stderr, "\n*** fuzz_picture invariant broken: %s (picture %d x %d, %d components, %s)\n", what,
+                 h.width, h.height, h.components, h.multipleScans ? "multi-scan" : "single scan");
+    std::abort();
+}
+
+// Bigger pictures would make each run slow; the size refusal above maxPixels is still exercised.
+constexpr std::uint64_t fuzzPixelCap = 4'000'000;
+
+template <typename F>
+std::optional<Raster> attempt(F&& decodeCall) {
+    try {
+        return decodeCall();
+    } catch (const StoreError&) { // JpegError is one too
+        return std::nullopt;
+    }
+}
+
+bool sameHeader(const JpegDecoder::Header& a, const JpegDecoder::Header& b) {
+    return a.width == b.width && a.height == b.height && a.components == b.components &&
+           a.multipleScans == b.multipleScans;
+}
+
+void checkTop(const Raster& full, const std::optional<Raster>& top, int lastRow, const JpegDecoder::Header& h) {
+    if (!top) {
+        return;
+    }
+    if (top->width != h.width || top->height != h.height || top->rgb.size() != full.rgb.size()) {
+        fail("decodeTop's raster does not have the picture's size", h);
+    }
+    const int rows = std::min(lastRow, h.height - 1) + 1;
+    const std::size_t rowBytes = static_cast<std::size_t>(h.width) * 3;
+    if (std::memcmp(top->rgb.data(), full.rgb.data(), rowBytes * static_cast<std::size_t>(rows)) != 0) {
+        for (int y = 0; y < rows; ++y) {
+            if (std::memcmp(top->row(y), full.row(y), rowBytes) != 0) {
+                std::fprintf(stderr, "first differing row: %d of %d\n", y, rows);
+                break;
+            }
+        }
+        fail("decodeTop's rows differ from the full decode", h);
+    }
+    for (std::size_t i = rowBytes * static_cast<std::size_t>(rows); i < top->rgb.size(); ++i) {
+        if (top->rgb[i] != 0) {
+            fail("decodeTop left rows below the last one not zero", h);
+        }
+    }
+}
+
+// Nearest neighbour: target (x, y) is the source pixel under its centre.
+void checkScaledPixels(const Raster& source, const Raster& scaled, const JpegDecoder::Header& h) {
+    static constexpr int probes[][2] = {{0, 0}, {799, 599}, {799, 0}, {0, 599}, {400, 300}, {123, 457}, {641, 77}};
+    for (const auto& p : probes) {
+        const int sx = static_cast<int>((2 * std::int64_t{p[0]} + 1) * source.width / 1600);
+        const int sy = static_cast<int>((2 * std::int64_t{p[1]} + 1) * source.height / 1200);
+        if (std::memcmp(scaled.row(p[1]) + 3 * p[0], source.row(sy) + 3 * sx, 3) != 0) {
+            fail("ScaleNearest did not copy the pixel under the target pixel's centre", h);
+        }
+    }
+}
+
+// The file cut the way a decoder walks it: SOI, marker segments by their length, and each scan
+// with the entropy-coded data after it up to the next marker. The last piece runs to the end.
+std::vector<std::pair<std::size_t, std::size_t>> Segments(const std::uint8_t* d, std::size_t n) {
+    std::vector<std::pair<std::size_t, std::size_t>> pieces;
+    std::size_t i = (n >= 2 && d[0] == 0xFF && d[1] == 0xD8) ? 2 : 0;
+    if (i == 2) {
+        pieces.emplace_back(0, 2);
+    }
+    while (i + 4 <= n && d[i] == 0xFF) {
+        const std::uint8_t marker = d[i + 1];
+        std::size_t end = i + 2;
+        if (!(marker == 0x01 || marker == 0xD8 || marker == 0xD9 || (marker >= 0xD0 && marker <= 0xD7))) {
+            end = std::min(n, i + 2 + (std::size_t{d[i + 2]} << 8 | d[i + 3]));
+        }
+        if (marker == 0xDA) {
+            while (end + 1 < n && !(d[end] == 0xFF && d[end + 1] != 0 && (d[end + 1] < 0xD0 || d[end + 1] > 0xD7))) {
+                ++end;
+            }
+            if (end + 1 >= n) {
+                end = n;
+            }
+        }
+        pieces.emplace_back(i, end);
+        i = end;
+    }
+    if (i < n) {
+        pieces.emplace_back(i, n);
+    }
+    return pieces;
+}
+
+} // namespace
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
+
+// libjpeg is not instrumented, so coverage tells the fuzzer little about the decoder; mutations of
+// whole segments (repeat a scan, drop a table, reorder, cut inside one, make the picture taller)
+// reach the states that byte flips rarely find. Half of the mutations stay libFuzzer's own.
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                               unsigned int seed) {
+    std::minstd_rand random(seed);
+    const auto pieces = Segments(data, size);
+    if (random() % 2 == 0 || pieces.size() < 2) {
+        return LLVMFuzzerMutate(data, size, maxSize);
+    }
+    std::vector<std::uint8_t> out(data, data + size);
+    const auto& a = pieces[1 + random() % (pieces.size() - 1)];
+    const auto& b = pieces[1 + random() % (pieces.size() - 1)];
+    const auto pieceA = std::vector<std::uint8_t>(data + a.first, data + a.second);
+    switch (random() % 6) {
+    case 0: // repeat a piece
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(a.second), pieceA.begin(), pieceA.end());
+        break;
+    case 1: // drop a piece
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(a.first), out.begin() + static_cast<std::ptrdiff_t>(a.second));
+        break;
+    case 2: // copy a piece in front of another
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(b.first), pieceA.begin(), pieceA.end());
+        break;
+    case 3: // cut the file inside a piece
+        out.resize(a.first + random() % (a.second - a.first + 1));
+        break;
+    case 4: { // mutate the bytes of one piece only
+        std::vector<std::uint8_t> piece = pieceA;
+        piece.resize(piece.size() + 16);
+        piece.resize(LLVMFuzzerMutate(piece.data(), pieceA.size(), piece.size()));
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(a.first), out.begin() + static_cast<std::ptrdiff_t>(a.second));
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(a.first), piece.begin(), piece.end());
+        break;
+    }
+    default: // another size in the frame header: taller pictures stop early in decodeTop
+        for (const auto& p : pieces) {
+            const std::uint8_t m = data[p.first + 1];
+            if (p.second - p.first >= 9 && m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+                const unsigned height = 1 + random() % 700;
+                const unsigned width = 1 + random() % 96;
+                out[p.first + 5] = static_cast<std::uint8_t>(height >> 8);
+                out[p.first + 6] = static_cast<std::uint8_t>(height);
+                if (random() % 2 == 0) {
+                    out[p.first + 7] = static_cast<std::uint8_t>(width >> 8);
+                    out[p.first + 8] = static_cast<std::uint8_t>(width);
+                }
+                break;
+            }
+        }
+        break;
+    }
+    if (out.size() > maxSize || out.empty()) {
+        return LLVMFuzzerMutate(data, size, maxSize);
+    }
+    std::memcpy(data, out.data(), out.size());
+    return out.size();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> bytes(data, size);
+
+    JpegDecoder::Header header;
+    try {
+        header = JpegDecoder::readHeader(bytes);
+    } catch (const StoreError&) {
+        // No header, no picture: every decode must refuse too.
+        if (attempt([&] { return JpegDecoder::decode(bytes); }) ||
+            attempt([&] { return JpegDecoder::decodeTop(bytes, 127); })) {
+            fail("a picture without a readable header decoded", header);
+        }
+        return 0;
+    }
+    const std::uint64_t pixels = std::uint64_t(header.width) * std::uint64_t(header.height);
+    if (pixels > JpegDecoder::maxPixels) {
+        if (attempt([&] { return JpegDecoder::decode(bytes); })) {
+            fail("a picture above the pixel limit decoded", header);
+        }
+        return 0;
+    }
+    if (pixels > fuzzPixelCap) {
+        return 0;
+    }
+
+    JpegDecoder::Header fullHeader;
+    const std::optional<Raster> full = attempt([&] { return JpegDecoder::decode(bytes, &fullHeader); });
+    JpegDecoder::Header topHeader;
+    const std::optional<Raster> top127 = attempt([&] { return JpegDecoder::decodeTop(bytes, 127, &topHeader); });
+    const std::optional<Raster> top239 = attempt([&] { return JpegDecoder::decodeTop(bytes, 239); });
+
+    if (header.components == 4 && (full || top127 || top239)) {
+        fail("a four-component picture decoded", header);
+    }
+    if (top127 && !sameHeader(topHeader, header)) {
+        fail("decodeTop reports another header than readHeader", header);
+    }
+    if (!full) {
+        return 0;
+    }
+    if (!sameHeader(fullHeader, header)) {
+        fail("decode reports another header than readHeader", header);
+    }
+    if (full->width != header.width || full->height != header.height ||
+        full->rgb.size() != static_cast<std::size_t>(pixels) * 3) {
+        fail("the raster does not have the header's size", header);
+    }
+    checkTop(*full, top127, 127, header);
+    checkTop(*full, top239, 239, header);
+
+    // What the picture import does with it.
+    const Raster scaled = ScaleNearest(*full, 800, 600);
+    if (scaled.width != 800 || scaled.height != 600 || scaled.rgb.size() != 800u * 600u * 3u) {
+        fail("ScaleNearest did not give 800 x 600", header);
+    }
+    checkScaledPixels(*full, scaled, header);
+    const std::vector<std::uint8_t> encoded = JpegEncoder::encode(scaled, header.multipleScans);
+    JpegDecoder::Header again;
+    const std::optional<Raster> back = attempt([&] { return JpegDecoder::decode(encoded, &again); });
+    if (!back || back->width != 800 || back->height != 600 || again.components != 3 ||
+        again.multipleScans != header.multipleScans) {
+        fail("the encoded picture does not decode back at 800 x 600", header);
+    }
+    return 0;
+}
