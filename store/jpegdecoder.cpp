@@ -236,7 +236,8 @@ Raster Decode(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder::Hea
     if (d.cinfo.output_components != (indexed ? 1 : 3)) {
         throw StoreError("The picture's colours cannot be read as red, green and blue");
     }
-    Raster picture(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height));
+    // Only the rows read are kept: the scan of a huge picture needs its top rows, not all of it.
+    Raster picture(static_cast<int>(d.cinfo.output_width), rows);
     std::vector<std::uint8_t> indexRow(indexed ? d.cinfo.output_width : 0);
     const std::size_t stride = static_cast<std::size_t>(picture.width) * 3;
     Check(ReadRowsStep(&d.cinfo, &d.err, picture.rgb.data(), stride, static_cast<JDIMENSION>(rows),

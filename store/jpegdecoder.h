@@ -31,7 +31,8 @@ public:
     static Raster decode(std::span<const std::uint8_t> bytes, Header* header = nullptr);
 
     // Decodes rows 0 to lastRow (clamped to the picture) and stops; those rows equal the same rows of
-    // a full decode. The raster still has the picture's full size; rows below lastRow are left zero.
+    // a full decode. The raster holds just those rows (its height is lastRow + 1, or the picture's
+    // height when that is less); the header tells the picture's own size.
     static Raster decodeTop(std::span<const std::uint8_t> bytes, int lastRow, Header* header = nullptr);
 
     // Reads a whole file; throws StoreError naming the file when it cannot be read.

@@ -47,10 +47,11 @@ void checkTop(const Raster& full, const std::optional<Raster>& top, int lastRow,
     if (!top) {
         return;
     }
-    if (top->width != h.width || top->height != h.height || top->rgb.size() != full.rgb.size()) {
-        fail("decodeTop's raster does not have the picture's size", h);
-    }
     const int rows = std::min(lastRow, h.height - 1) + 1;
+    if (top->width != h.width || top->height != rows ||
+        top->rgb.size() != static_cast<std::size_t>(rows) * static_cast<std::size_t>(h.width) * 3) {
+        fail("decodeTop's raster does not hold exactly the rows asked for", h);
+    }
     const std::size_t rowBytes = static_cast<std::size_t>(h.width) * 3;
     if (std::memcmp(top->rgb.data(), full.rgb.data(), rowBytes * static_cast<std::size_t>(rows)) != 0) {
         for (int y = 0; y < rows; ++y) {

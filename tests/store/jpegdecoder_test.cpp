@@ -87,9 +87,11 @@ Raster ParsePnm(const std::string& text) {
 
 // How many pixels differ, with the first few named in the failure message.
 ::testing::AssertionResult SameRows(const Raster& actual, const Raster& expected, int rows) {
-    if (actual.width != expected.width || actual.height != expected.height) {
+    // The first `rows` rows are compared; both must have them (a top-rows decode has no more).
+    if (actual.width != expected.width || actual.height < rows || expected.height < rows) {
         return ::testing::AssertionFailure() << "size " << actual.width << "x" << actual.height
-                                             << ", expected " << expected.width << "x" << expected.height;
+                                             << ", expected " << expected.width << "x" << expected.height
+                                             << " with at least " << rows << " rows";
     }
     int differing = 0;
     std::ostringstream first;
@@ -223,6 +225,7 @@ TEST_P(JpegDecoderReference, DecodesLikeDjpeg) {
 
     JpegDecoder::Header header;
     const Raster decoded = JpegDecoder::decode(bytes, &header);
+    EXPECT_EQ(decoded.height, expected.height);
     EXPECT_TRUE(SameRows(decoded, expected, expected.height));
     EXPECT_EQ(header.width, c.fixture.width);
     EXPECT_EQ(header.height, c.fixture.height);
@@ -299,12 +302,8 @@ TEST_P(JpegDecoderTop, TopRowsEqualTheFullDecode) {
         const Raster top = JpegDecoder::decodeTop(bytes, lastRow, &header);
         EXPECT_TRUE(SameRows(top, full, lastRow + 1));
         EXPECT_EQ(header.height, f.height);
-        bool restZero = true;
-        for (std::size_t i = static_cast<std::size_t>(lastRow + 1) * static_cast<std::size_t>(f.width) * 3;
-             i < top.rgb.size(); ++i) {
-            restZero = restZero && top.rgb[i] == 0;
-        }
-        EXPECT_TRUE(restZero) << "rows below the last one asked for were filled";
+        EXPECT_EQ(top.height, lastRow + 1) << "only the rows asked for are kept";
+        EXPECT_EQ(top.rgb.size(), static_cast<std::size_t>(lastRow + 1) * static_cast<std::size_t>(f.width) * 3);
     }
     // Past the bottom the whole picture comes out.
     EXPECT_TRUE(SameRows(JpegDecoder::decodeTop(bytes, f.height + 100), full, f.height));
