@@ -53,6 +53,21 @@ void checkValue(std::string_view text) {
     }
 }
 
+// A value counts without the blanks around it, and without one matching pair of quotes around it.
+template <typename Offset>
+void trimValue(const char* data, Offset& start, Offset& end) {
+    while (start < end && isBlank(data[start])) {
+        ++start;
+    }
+    while (end > start && isBlank(data[end - 1])) {
+        --end;
+    }
+    if (end - start >= 2 && (data[start] == '"' || data[start] == '\'') && data[end - 1] == data[start]) {
+        ++start;
+        --end;
+    }
+}
+
 } // namespace
 
 bool ProfileNamesEqual(std::string_view a, std::string_view b) noexcept {
@@ -155,17 +170,7 @@ void IniDocument::parse() {
         }
         Offset valueStart = equals + 1;
         Offset valueEnd = contentEnd;
-        while (valueStart < valueEnd && isBlank(data[valueStart])) {
-            ++valueStart;
-        }
-        while (valueEnd > valueStart && isBlank(data[valueEnd - 1])) {
-            --valueEnd;
-        }
-        if (valueEnd - valueStart >= 2 && (data[valueStart] == '"' || data[valueStart] == '\'') &&
-            data[valueEnd - 1] == data[valueStart]) {
-            ++valueStart;
-            --valueEnd;
-        }
+        trimValue(data, valueStart, valueEnd);
         keys.push_back({lineStart, first, nameEnd, valueStart, valueEnd, contentEnd, lineEnd});
         ++sections.back().keyCount;
     }
@@ -326,6 +331,78 @@ std::string IniDocument::withValues(std::string_view section, const std::vector<
     }
     result.append(bytes, keep, std::string::npos);
     return result;
+}
+
+bool IniDocument::onlyReplaces(std::string_view section, const std::vector<KeyValue>& values) const {
+    const Section* s = findSection(section);
+    if (s == nullptr || values.empty()) {
+        return false;
+    }
+    std::vector<const Key*> found;
+    for (const auto& [key, text] : values) {
+        const Key* k = findKey(*s, key);
+        if (k == nullptr || std::find(found.begin(), found.end(), k) != found.end()) {
+            return false; // a new key, or the same key twice: left to a new parse
+        }
+        found.push_back(k);
+    }
+    return true;
+}
+
+void IniDocument::adoptReplacedValues(std::string bytes, std::string_view section, const std::vector<KeyValue>& values) {
+    const Section* s = findSection(section);
+    struct Edit {
+        std::size_t key; // index into keys
+        std::size_t length; // of the new value
+    };
+    std::vector<Edit> edits;
+    for (const auto& [key, text] : values) {
+        edits.push_back({static_cast<std::size_t>(findKey(*s, key) - keys.data()), text.size()});
+    }
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.key < b.key; });
+
+    // Every offset behind an edited line's content moves by the edits before it; offsets in front stay.
+    std::vector<std::pair<Offset, std::int64_t>> shifts; // (old end of an edit, total shift from there)
+    std::int64_t total = 0;
+    for (const Edit& e : edits) {
+        const Key& k = keys[e.key];
+        total += static_cast<std::int64_t>(1 + e.length) - static_cast<std::int64_t>(k.contentEnd - k.nameEnd);
+        shifts.emplace_back(k.contentEnd, total);
+    }
+    const Offset first = shifts.front().first;
+    const auto moved = [&](Offset p) {
+        if (p < first) {
+            return p;
+        }
+        std::int64_t shift = 0;
+        for (const auto& [end, t] : shifts) {
+            if (end <= p) {
+                shift = t;
+            }
+        }
+        return static_cast<Offset>(static_cast<std::int64_t>(p) + shift);
+    };
+    for (Key& k : keys) {
+        if (k.lineEnd >= first) {
+            k = {moved(k.lineStart), moved(k.nameStart), moved(k.nameEnd), moved(k.valueStart), moved(k.valueEnd),
+                 moved(k.contentEnd), moved(k.lineEnd)};
+        }
+    }
+    for (Section& sec : sections) {
+        if (sec.headerEnd >= first) {
+            sec = {moved(sec.headerStart), moved(sec.nameStart), moved(sec.nameEnd), moved(sec.headerContentEnd),
+                   moved(sec.headerEnd), sec.firstKey, sec.keyCount};
+        }
+    }
+    BufferPool::giveBack(std::move(content));
+    content = std::move(bytes);
+    // The edited values themselves: read back as the parser reads the new lines.
+    for (const Edit& e : edits) {
+        Key& k = keys[e.key];
+        k.valueStart = k.nameEnd + 1;
+        k.valueEnd = k.contentEnd;
+        trimValue(content.data(), k.valueStart, k.valueEnd);
+    }
 }
 
 std::optional<std::string> IniDocument::withoutSection(std::string_view section) const {

@@ -45,6 +45,12 @@ public:
     std::string withValues(std::string_view section, const std::vector<KeyValue>& values) const;
     std::optional<std::string> withoutSection(std::string_view section) const; // nullopt: no such section
 
+    // Whether withValues would only replace values of keys that stand in the section already.
+    bool onlyReplaces(std::string_view section, const std::vector<KeyValue>& values) const;
+    // Becomes the document of `bytes`, the result of withValues(section, values) when onlyReplaces:
+    // the index is moved along with the edits instead of parsed anew.
+    void adoptReplacedValues(std::string bytes, std::string_view section, const std::vector<KeyValue>& values);
+
 private:
     // Offsets into the bytes; 32 bits keep the index small next to the file it describes.
     using Offset = std::uint32_t;

@@ -158,20 +158,42 @@ const IniDocument& ProfileFile::parsed() {
     return *document;
 }
 
-void ProfileFile::replaceContent(std::string bytes) {
+namespace {
+
+struct stat replaceFile(const std::string& path, const std::string& bytes, bool unreadable) {
     if (unreadable) {
-        refuseWrite(filePath, "the file exists but cannot be read, and writing it would lose its content");
+        refuseWrite(path, "the file exists but cannot be read, and writing it would lose its content");
     }
-    struct stat written_st {};
     try {
-        written_st = ReplaceFileContent(filePath, bytes);
+        return ReplaceFileContent(path, bytes);
     } catch (const StoreError& e) {
-        refuseWrite(filePath, e.what());
+        refuseWrite(path, e.what());
     }
+}
+
+} // namespace
+
+void ProfileFile::replaceContent(std::string bytes) {
+    const struct stat st = replaceFile(filePath, bytes, unreadable);
     // Parsed again only when an operation needs it: a command often ends with its last write.
     document.reset();
     unparsed = std::move(bytes);
-    identity = {true, written_st.st_dev, written_st.st_ino, written_st.st_size, written_st.st_mtim};
+    identity = {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    racy = true;
+    written = true;
+}
+
+void ProfileFile::writeValues(std::string_view section, const std::vector<IniDocument::KeyValue>& values) {
+    const IniDocument& doc = current();
+    std::string bytes = doc.withValues(section, values);
+    if (!doc.onlyReplaces(section, values)) {
+        replaceContent(std::move(bytes));
+        return;
+    }
+    // Keys that are there already (every scan after the first) need no new parse of the file.
+    const struct stat st = replaceFile(filePath, bytes, unreadable);
+    document->adoptReplacedValues(std::move(bytes), section, values);
+    identity = {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
     racy = true;
     written = true;
 }
@@ -227,7 +249,7 @@ std::vector<std::int32_t> ProfileFile::ReadNumbers(const std::vector<std::string
 }
 
 void ProfileFile::WriteText(std::string_view section, std::string_view key, std::string_view text) {
-    replaceContent(current().withValue(section, key, text));
+    writeValues(section, {{key, text}});
 }
 
 void ProfileFile::WriteNumber(std::string_view section, std::string_view key, std::int32_t value) {
@@ -245,7 +267,7 @@ void ProfileFile::WriteNumbers(std::string_view section,
     for (std::size_t i = 0; i < values.size(); ++i) {
         pairs.emplace_back(values[i].first, texts[i]);
     }
-    replaceContent(current().withValues(section, pairs));
+    writeValues(section, pairs);
 }
 
 void ProfileFile::WriteFlag(std::string_view section, std::string_view key, bool value) {

@@ -64,6 +64,7 @@ private:
     const IniDocument& current();
     const IniDocument& parsed();
     void replaceContent(std::string bytes);
+    void writeValues(std::string_view section, const std::vector<IniDocument::KeyValue>& values);
 
     std::string filePath;
     std::optional<IniDocument> document;

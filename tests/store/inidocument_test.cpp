@@ -123,6 +123,35 @@ TEST(IniEditing, SeveralKeysAtOnceEqualOneWriteAfterTheOther) {
     }
 }
 
+TEST(IniEditing, ReplacingValuesMovesTheIndexExactlyAsANewParseWouldRead) {
+    const std::string file = "; top\r\n[a]\r\nspeed = 1 \r\nNAME=\"Golf\"\r\naccel=22\r\n[b]\nx=1\n[A]\nspeed=9\n"
+                             "[c]\r\nk='q'\r\nj=2";
+    const std::vector<IniDocument::KeyValue> writes[] = {
+        {{"speed", "179"}},
+        {{"accel", ""}, {"speed", "1234567"}, {"name", " 'Polo' "}},
+        {{"NAME", "x"}, {"ACCEL", "\"quoted\""}}};
+    for (const auto& values : writes) {
+        auto fast = std::make_optional<IniDocument>(file);
+        ASSERT_TRUE(fast->onlyReplaces("a", values));
+        const IniDocument parsed(IniDocument(file).withValues("a", values));
+        fast->adoptReplacedValues(IniDocument(file).withValues("a", values), "a", values);
+        ASSERT_EQ(fast->bytes(), parsed.bytes());
+        EXPECT_EQ(fast->sectionNames(), parsed.sectionNames());
+        for (const char* section : {"a", "b", "c", "A"}) {
+            for (const char* key : {"speed", "NAME", "accel", "x", "k", "j", "missing"}) {
+                EXPECT_EQ(fast->value(section, key), parsed.value(section, key)) << section << "/" << key;
+            }
+        }
+        // And the next edit on the moved index lands where a parsed one would.
+        EXPECT_EQ(fast->withValue("c", "j", "3"), parsed.withValue("c", "j", "3"));
+        EXPECT_EQ(fast->withValue("a", "new", "1"), parsed.withValue("a", "new", "1"));
+        EXPECT_EQ(fast->withoutSection("b"), parsed.withoutSection("b"));
+    }
+    EXPECT_FALSE(IniDocument(file).onlyReplaces("a", {{"handling", "1"}})) << "a new key";
+    EXPECT_FALSE(IniDocument(file).onlyReplaces("z", {{"speed", "1"}})) << "a new section";
+    EXPECT_FALSE(IniDocument(file).onlyReplaces("a", {{"speed", "1"}, {"SPEED", "2"}})) << "a key twice";
+}
+
 TEST(IniEditing, RefusesWhatWouldNotReadBack) {
     const IniDocument doc("[a]\nk=1\n");
     EXPECT_THROW(doc.withValue("a", "NAME", "Golf\r\n[b]"), StoreError);
