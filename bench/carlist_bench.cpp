@@ -29,10 +29,11 @@ public:
         for (int i = 1; i <= 10000; ++i) {
             std::string id = std::to_string(i);
             id.insert(0, id.size() < 3 ? 3 - id.size() : 0, '0');
-            content += "[" + id + "]\r\nPICTURE=" + id + ".jpg\r\nNAME=Car " + std::to_string(i * 7919 % 10007) +
-                       "\r\nBONUSCAR=0\r\npicture=" + id + ".jpg\r\nspeed=" + std::to_string(1 + i * 37 % 179) +
-                       "\r\naccel=" + std::to_string(1 + i * 53 % 179) + "\r\nhandling=" + std::to_string(1 + i * 71 % 179) +
-                       "\r\n";
+            content += "[" + id + "]\r\nPICTURE=" + id + ".jpg\r\nNAME=Car " +
+                       std::to_string(i * 7919 % 10007) + "\r\nBONUSCAR=0\r\npicture=" + id +
+                       ".jpg\r\nspeed=" + std::to_string(1 + i * 37 % 179) +
+                       "\r\naccel=" + std::to_string(1 + i * 53 % 179) +
+                       "\r\nhandling=" + std::to_string(1 + i * 71 % 179) + "\r\n";
         }
         const std::string path = folder + "/carprofiles.ini";
         std::ofstream(path, std::ios::binary) << content;

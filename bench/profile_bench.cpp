@@ -29,9 +29,10 @@ public:
         for (int i = 1; i <= cars; ++i) {
             std::string id = std::to_string(i);
             id.insert(0, id.size() < 3 ? 3 - id.size() : 0, '0');
-            content += "[" + id + "]\r\nPICTURE=" + id + ".jpg\r\nNAME=Car number " + std::to_string(i * 7919 % cars) +
-                       "\r\nBONUSCAR=" + std::to_string(i % 5 == 0) + "\r\npicture=" + id + ".jpg\r\nspeed=" +
-                       std::to_string(1 + i * 37 % 179) + "\r\naccel=" + std::to_string(1 + i * 53 % 179) +
+            content += "[" + id + "]\r\nPICTURE=" + id + ".jpg\r\nNAME=Car number " +
+                       std::to_string(i * 7919 % cars) + "\r\nBONUSCAR=" + std::to_string(i % 5 == 0) +
+                       "\r\npicture=" + id + ".jpg\r\nspeed=" + std::to_string(1 + i * 37 % 179) +
+                       "\r\naccel=" + std::to_string(1 + i * 53 % 179) +
                        "\r\nhandling=" + std::to_string(1 + i * 71 % 179) + "\r\n";
         }
         std::ofstream(path, std::ios::binary) << content;
@@ -56,15 +57,16 @@ void readAndParse(const std::string& path) {
 
 void BM_ListAndReadEveryName(benchmark::State& state) {
     const CarFile file(10000);
-    MeasureRatio(state, 3.0, [&] { readAndParse(file.path); },
-                 [&] {
-                     ProfileFile profile(file.path);
-                     std::vector<std::string> sections;
-                     profile.ListSections(sections);
-                     for (const auto& s : sections) {
-                         benchmark::DoNotOptimize(profile.ReadText(s, "NAME", ""));
-                     }
-                 });
+    MeasureRatio(
+        state, 3.0, [&] { readAndParse(file.path); },
+        [&] {
+            ProfileFile profile(file.path);
+            std::vector<std::string> sections;
+            profile.ListSections(sections);
+            for (const auto& s : sections) {
+                benchmark::DoNotOptimize(profile.ReadText(s, "NAME", ""));
+            }
+        });
 }
 BENCHMARK(BM_ListAndReadEveryName)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

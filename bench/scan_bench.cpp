@@ -81,7 +81,8 @@ public:
             const std::string id = CarId(i);
             const bool bonus = i % 5 == 0;
             profile += "[" + id + "]\r\nPICTURE=" + id + ".jpg\r\nNAME=Car number " + std::to_string(i) +
-                       "\r\nBONUSCAR=" + (bonus ? "1" : "0") + "\r\npicture=" + id + ".jpg\r\nspeed=1\r\naccel=1\r\nhandling=1\r\n";
+                       "\r\nBONUSCAR=" + (bonus ? "1" : "0") + "\r\npicture=" + id +
+                       ".jpg\r\nspeed=1\r\naccel=1\r\nhandling=1\r\n";
             if (i > pictures) {
                 continue;
             }
@@ -91,7 +92,8 @@ public:
             } else {
                 const std::vector<std::uint8_t> jpeg = JpegEncoder::encode(CarPicture(i, bonus), false);
                 std::ofstream(path, std::ios::binary)
-                    .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+                    .write(reinterpret_cast<const char*>(jpeg.data()),
+                           static_cast<std::streamsize>(jpeg.size()));
             }
             picturePaths.push_back(path);
         }
@@ -110,9 +112,7 @@ public:
     std::vector<std::string> picturePaths;
 };
 
-void ScanOnce() {
-    ScanPerformance({});
-}
+void ScanOnce() { ScanPerformance({}); }
 
 void DecodeEveryPicture(const ScanFolder& f) {
     for (const std::string& path : f.picturePaths) {
@@ -125,7 +125,8 @@ void BM_ScanAgainstFullDecode(benchmark::State& state) {
     const ScanFolder f(carCount);
     f.use();
     ScanOnce(); // warm: the first decodes of a process cost more
-    MeasureRatio(state, 0.75, [&] { DecodeEveryPicture(f); }, [&] { ScanOnce(); });
+    MeasureRatio(
+        state, 0.75, [&] { DecodeEveryPicture(f); }, [&] { ScanOnce(); });
     state.counters["pictures"] = static_cast<double>(f.picturePaths.size());
 }
 BENCHMARK(BM_ScanAgainstFullDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
@@ -133,16 +134,17 @@ BENCHMARK(BM_ScanAgainstFullDecode)->UseManualTime()->Unit(benchmark::kMilliseco
 // The scan's decoding alone, without its profile writes: what the scan's own part costs.
 void BM_ScannedRowsAgainstFullDecode(benchmark::State& state) {
     const ScanFolder f(carCount);
-    MeasureRatio(state, 0.75, [&] { DecodeEveryPicture(f); },
-                 [&] {
-                     int i = 0;
-                     for (const std::string& path : f.picturePaths) {
-                         const bool bonus = ++i % 5 == 0;
-                         const int lastRow = (bonus ? ScanWindow::bonusRows : ScanWindow::regularRows).back();
-                         const Raster top = JpegDecoder::decodeTop(JpegDecoder::readFile(path), lastRow);
-                         benchmark::DoNotOptimize(MeasurePicture(top, bonus));
-                     }
-                 });
+    MeasureRatio(
+        state, 0.75, [&] { DecodeEveryPicture(f); },
+        [&] {
+            int i = 0;
+            for (const std::string& path : f.picturePaths) {
+                const bool bonus = ++i % 5 == 0;
+                const int lastRow = (bonus ? ScanWindow::bonusRows : ScanWindow::regularRows).back();
+                const Raster top = JpegDecoder::decodeTop(JpegDecoder::readFile(path), lastRow);
+                benchmark::DoNotOptimize(MeasurePicture(top, bonus));
+            }
+        });
 }
 BENCHMARK(BM_ScannedRowsAgainstFullDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 

@@ -49,8 +49,8 @@ public:
             const dirent* entry = ::readdir(dir);
             if (entry == nullptr) {
                 if (errno != 0) {
-                    throw StoreError("The picture folder \"" + folder + "\" cannot be read: " +
-                                     std::strerror(errno));
+                    throw StoreError("The picture folder \"" + folder +
+                                     "\" cannot be read: " + std::strerror(errno));
                 }
                 return false;
             }

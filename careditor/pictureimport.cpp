@@ -21,7 +21,8 @@ std::string ImportPicture(const std::string& sourcePath, const std::string& carI
         encoded = JpegEncoder::encode(scaled, header.multipleScans);
     }
     try {
-        ReplaceFileContent(target, std::string_view(reinterpret_cast<const char*>(encoded.data()), encoded.size()));
+        ReplaceFileContent(target,
+                           std::string_view(reinterpret_cast<const char*>(encoded.data()), encoded.size()));
     } catch (const StoreError& e) {
         throw StoreError("The picture \"" + target + "\" cannot be written: " + e.what());
     }

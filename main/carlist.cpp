@@ -11,7 +11,7 @@ namespace {
 
 // Puts entries[order[i]] at position i, by exchanges only.
 void applyOrder(std::vector<std::string>& entries, std::vector<std::size_t> order) {
-    std::vector<std::size_t> position(order.size()); // where each original entry is now
+    std::vector<std::size_t> position(order.size());   // where each original entry is now
     std::vector<std::size_t> atPosition(order.size()); // which original entry stands at each place
     std::iota(position.begin(), position.end(), 0);
     std::iota(atPosition.begin(), atPosition.end(), 0);
@@ -40,19 +40,22 @@ std::int32_t sortKey(const std::string& entry) {
 std::int32_t saturatedSum(std::int64_t a, std::int64_t b, std::int64_t c) {
     const std::int64_t sum = a + b + c;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
-                                                               std::numeric_limits<std::int32_t>::max()));
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 } // namespace
 
-void SwapEntries(std::vector<std::string>& entries, std::size_t a, std::size_t b) { entries[a].swap(entries[b]); }
+void SwapEntries(std::vector<std::string>& entries, std::size_t a, std::size_t b) {
+    entries[a].swap(entries[b]);
+}
 
 // Both sorts give exactly the order of an exchange sort of adjacent pairs that swaps only strictly
 // misordered neighbours (which is stable), in O(n log n).
 void SortByName(std::vector<std::string>& entries) {
     std::vector<std::size_t> order(entries.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return entries[a] < entries[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return entries[a] < entries[b]; });
     applyOrder(entries, std::move(order));
 }
 
@@ -61,7 +64,8 @@ void SortByValue(std::vector<std::string>& entries) {
     std::transform(entries.begin(), entries.end(), keys.begin(), sortKey);
     std::vector<std::size_t> order(entries.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] > keys[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a] > keys[b]; });
     applyOrder(entries, std::move(order));
 }
 

@@ -14,7 +14,8 @@ std::string FindCarId(const QString& displayName) {
     std::string result;
     for (std::size_t i = 0; i < sections.size(); ++i) {
         // Every match counts: of several cars with one name, the last in the file is found.
-        if (QString::compare(QString::fromUtf8(DisplayText(names[i])), displayName, Qt::CaseInsensitive) == 0) {
+        if (QString::compare(QString::fromUtf8(DisplayText(names[i])), displayName, Qt::CaseInsensitive) ==
+            0) {
             result = sections[i];
         }
     }

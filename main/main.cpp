@@ -61,8 +61,8 @@ std::array<QAction*, 5> TMainForm::sortItems() const {
 
 SortOrder TMainForm::sortOrder() const {
     const auto items = sortItems();
-    constexpr SortOrder orders[] = {SortOrder::Name, SortOrder::Speed, SortOrder::Acceleration, SortOrder::Handling,
-                                    SortOrder::Total};
+    constexpr SortOrder orders[] = {SortOrder::Name, SortOrder::Speed, SortOrder::Acceleration,
+                                    SortOrder::Handling, SortOrder::Total};
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (items[i]->isChecked()) {
             return orders[i];

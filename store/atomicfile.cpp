@@ -100,8 +100,8 @@ struct stat ReplaceFileContent(const std::string& path, std::string_view bytes) 
     }
 
     static std::atomic<unsigned> counter{0};
-    const std::string temporary = folder + "/." + baseNameOf(target) + "." + std::to_string(::getpid()) + "." +
-                                  std::to_string(counter++) + ".tmp";
+    const std::string temporary = folder + "/." + baseNameOf(target) + "." + std::to_string(::getpid()) +
+                                  "." + std::to_string(counter++) + ".tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
         refuse(errno);

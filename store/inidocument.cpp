@@ -95,8 +95,8 @@ std::size_t nameHash(std::string_view s) {
 } // namespace
 
 IniDocument::IniDocument(std::string bytes)
-    : content(std::move(bytes)), sections(BufferPool::takeVector<Section>()), keys(BufferPool::takeVector<Key>()),
-      nameTable(BufferPool::takeVector<Offset>()) {
+    : content(std::move(bytes)), sections(BufferPool::takeVector<Section>()),
+      keys(BufferPool::takeVector<Key>()), nameTable(BufferPool::takeVector<Offset>()) {
     if (content.size() >= 0xFFFFFFFFu) {
         throw StoreError("The car profile file is too large to be read (4 GiB or more)");
     }
@@ -114,11 +114,14 @@ IniDocument::~IniDocument() {
 void IniDocument::parse() {
     const char* const data = content.data();
     const Offset size = static_cast<Offset>(content.size());
-    Offset pos = std::string_view(content).starts_with(byteOrderMark) ? static_cast<Offset>(byteOrderMark.size()) : 0;
+    Offset pos =
+        std::string_view(content).starts_with(byteOrderMark) ? static_cast<Offset>(byteOrderMark.size()) : 0;
     bool inSection = false;
     // Room for every key and header at once: each key line holds a "=", each header a "[", and no
     // line holds two of them; counting is far cheaper than growing the index step by step.
-    const auto lines = static_cast<std::size_t>(std::count(data, data + size, '\n') + std::count(data, data + size, '\r')) + 1;
+    const auto lines =
+        static_cast<std::size_t>(std::count(data, data + size, '\n') + std::count(data, data + size, '\r')) +
+        1;
     keys.reserve(std::min(lines, static_cast<std::size_t>(std::count(data, data + size, '='))));
     sections.reserve(std::min(lines, static_cast<std::size_t>(std::count(data, data + size, '['))));
 
@@ -154,7 +157,8 @@ void IniDocument::parse() {
             while (nameEnd > nameStart && isBlank(data[nameEnd - 1])) {
                 --nameEnd;
             }
-            sections.push_back({lineStart, nameStart, nameEnd, contentEnd, lineEnd, static_cast<Offset>(keys.size()), 0});
+            sections.push_back(
+                {lineStart, nameStart, nameEnd, contentEnd, lineEnd, static_cast<Offset>(keys.size()), 0});
             inSection = true;
             continue;
         }
@@ -240,7 +244,8 @@ std::optional<std::string_view> IniDocument::value(std::string_view section, std
     return slice(k->valueStart, k->valueEnd);
 }
 
-std::string IniDocument::withValue(std::string_view section, std::string_view key, std::string_view text) const {
+std::string IniDocument::withValue(std::string_view section, std::string_view key,
+                                   std::string_view text) const {
     return withValues(section, {{key, text}});
 }
 
@@ -268,7 +273,8 @@ std::string IniDocument::withValues(std::string_view section, const std::vector<
 
     const Section* s = findSection(section);
     if (s == nullptr) {
-        const std::size_t bodyStart = std::string_view(bytes).starts_with(byteOrderMark) ? byteOrderMark.size() : 0;
+        const std::size_t bodyStart =
+            std::string_view(bytes).starts_with(byteOrderMark) ? byteOrderMark.size() : 0;
         result.append(bytes);
         if (result.size() > bodyStart && result.back() != '\n' && result.back() != '\r') {
             result += lineBreak;
@@ -349,10 +355,11 @@ bool IniDocument::onlyReplaces(std::string_view section, const std::vector<KeyVa
     return true;
 }
 
-void IniDocument::adoptReplacedValues(std::string bytes, std::string_view section, const std::vector<KeyValue>& values) {
+void IniDocument::adoptReplacedValues(std::string bytes, std::string_view section,
+                                      const std::vector<KeyValue>& values) {
     const Section* s = findSection(section);
     struct Edit {
-        std::size_t key; // index into keys
+        std::size_t key;    // index into keys
         std::size_t length; // of the new value
     };
     std::vector<Edit> edits;
@@ -366,7 +373,8 @@ void IniDocument::adoptReplacedValues(std::string bytes, std::string_view sectio
     std::int64_t total = 0;
     for (const Edit& e : edits) {
         const Key& k = keys[e.key];
-        total += static_cast<std::int64_t>(1 + e.length) - static_cast<std::int64_t>(k.contentEnd - k.nameEnd);
+        total +=
+            static_cast<std::int64_t>(1 + e.length) - static_cast<std::int64_t>(k.contentEnd - k.nameEnd);
         shifts.emplace_back(k.contentEnd, total);
     }
     const Offset first = shifts.front().first;
@@ -384,14 +392,15 @@ void IniDocument::adoptReplacedValues(std::string bytes, std::string_view sectio
     };
     for (Key& k : keys) {
         if (k.lineEnd >= first) {
-            k = {moved(k.lineStart), moved(k.nameStart), moved(k.nameEnd), moved(k.valueStart), moved(k.valueEnd),
-                 moved(k.contentEnd), moved(k.lineEnd)};
+            k = {moved(k.lineStart), moved(k.nameStart),  moved(k.nameEnd), moved(k.valueStart),
+                 moved(k.valueEnd),  moved(k.contentEnd), moved(k.lineEnd)};
         }
     }
     for (Section& sec : sections) {
         if (sec.headerEnd >= first) {
-            sec = {moved(sec.headerStart), moved(sec.nameStart), moved(sec.nameEnd), moved(sec.headerContentEnd),
-                   moved(sec.headerEnd), sec.firstKey, sec.keyCount};
+            sec = {
+                moved(sec.headerStart), moved(sec.nameStart), moved(sec.nameEnd), moved(sec.headerContentEnd),
+                moved(sec.headerEnd),   sec.firstKey,         sec.keyCount};
         }
     }
     BufferPool::giveBack(std::move(content));
@@ -420,7 +429,8 @@ std::optional<std::string> IniDocument::withoutSection(std::string_view section)
         keep = keys[i].lineEnd;
     }
     result.append(bytes, keep, std::string::npos);
-    if (!std::string_view(bytes).starts_with(byteOrderMark) && std::string_view(result).starts_with(byteOrderMark)) {
+    if (!std::string_view(bytes).starts_with(byteOrderMark) &&
+        std::string_view(result).starts_with(byteOrderMark)) {
         // A line that began with a stray byte-order mark would now open the file, lose the mark when read
         // and turn into a header or key it never was; a blank line in place of the erased ones keeps it.
         result.insert(0, lineBreak);

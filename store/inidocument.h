@@ -49,15 +49,16 @@ public:
     bool onlyReplaces(std::string_view section, const std::vector<KeyValue>& values) const;
     // Becomes the document of `bytes`, the result of withValues(section, values) when onlyReplaces:
     // the index is moved along with the edits instead of parsed anew.
-    void adoptReplacedValues(std::string bytes, std::string_view section, const std::vector<KeyValue>& values);
+    void adoptReplacedValues(std::string bytes, std::string_view section,
+                             const std::vector<KeyValue>& values);
 
 private:
     // Offsets into the bytes; 32 bits keep the index small next to the file it describes.
     using Offset = std::uint32_t;
     struct Key {
-        Offset lineStart;  // first byte of the line
+        Offset lineStart; // first byte of the line
         Offset nameStart;
-        Offset nameEnd;    // just past the name: a rewrite keeps the line up to here
+        Offset nameEnd; // just past the name: a rewrite keeps the line up to here
         Offset valueStart;
         Offset valueEnd;
         Offset contentEnd; // the line's end before its line break
@@ -75,7 +76,9 @@ private:
 
     void parse();
     void index();
-    std::string_view slice(Offset start, Offset end) const { return std::string_view(content).substr(start, end - start); }
+    std::string_view slice(Offset start, Offset end) const {
+        return std::string_view(content).substr(start, end - start);
+    }
     std::string_view sectionName(const Section& s) const { return slice(s.nameStart, s.nameEnd); }
     const Section* findSection(std::string_view name) const;
     const Key* findKey(const Section& section, std::string_view name) const;

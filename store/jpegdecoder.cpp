@@ -71,7 +71,8 @@ bool StartStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, int finalSc
             if (jpeg_consume_input(cinfo) == JPEG_SUSPENDED) {
                 break; // memory input never suspends; this only guards against looping forever
             }
-            CheckScanCount(reinterpret_cast<j_common_ptr>(cinfo)); // jpeg_consume_input does not report progress
+            CheckScanCount(
+                reinterpret_cast<j_common_ptr>(cinfo)); // jpeg_consume_input does not report progress
         }
         jpeg_start_output(cinfo, cinfo->input_scan_number);
     }
@@ -248,9 +249,7 @@ Raster Decode(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder::Hea
     return picture;
 }
 
-std::string ErrnoText(int error) {
-    return std::error_code(error, std::generic_category()).message();
-}
+std::string ErrnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 } // namespace
 

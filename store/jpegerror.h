@@ -9,7 +9,8 @@
 class JpegError : public StoreError {
 public:
     JpegError(int messageCode, const std::string& text)
-        : StoreError(text + " (JPEG error #" + std::to_string(messageCode) + ")"), code(messageCode), message(text) {}
+        : StoreError(text + " (JPEG error #" + std::to_string(messageCode) + ")"), code(messageCode),
+          message(text) {}
 
     int messageCode() const { return code; }
     const std::string& libraryText() const { return message; }

@@ -42,8 +42,9 @@ bool ProfileFile::Identity::operator==(const Identity& other) const {
     if (exists != other.exists) {
         return false;
     }
-    return !exists || (device == other.device && inode == other.inode && size == other.size &&
-                       modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec);
+    return !exists ||
+           (device == other.device && inode == other.inode && size == other.size &&
+            modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec);
 }
 
 ProfileFile::ProfileFile() : ProfileFile(ProfilePath()) {}
@@ -202,12 +203,14 @@ void ProfileFile::ListSections(std::vector<std::string>& list) { list = current(
 
 namespace {
 
-std::string textOf(const IniDocument& doc, std::string_view section, std::string_view key, std::string_view fallback) {
+std::string textOf(const IniDocument& doc, std::string_view section, std::string_view key,
+                   std::string_view fallback) {
     const auto value = doc.value(section, key);
     return std::string(value ? value->substr(0, ProfileFile::maxTextLength) : fallback);
 }
 
-std::int32_t numberOf(const IniDocument& doc, std::string_view section, std::string_view key, std::int32_t fallback) {
+std::int32_t numberOf(const IniDocument& doc, std::string_view section, std::string_view key,
+                      std::int32_t fallback) {
     const auto value = doc.value(section, key);
     return value ? ConvertIntegerOr(value->substr(0, ProfileFile::maxTextLength), fallback) : fallback;
 }
@@ -226,8 +229,8 @@ bool ProfileFile::ReadFlag(std::string_view section, std::string_view key, bool 
     return ReadNumber(section, key, fallback ? 1 : 0) != 0;
 }
 
-std::vector<std::string> ProfileFile::ReadTexts(const std::vector<std::string>& sections, std::string_view key,
-                                                std::string_view fallback) {
+std::vector<std::string> ProfileFile::ReadTexts(const std::vector<std::string>& sections,
+                                                std::string_view key, std::string_view fallback) {
     const IniDocument& doc = current();
     std::vector<std::string> texts;
     texts.reserve(sections.size());
@@ -237,8 +240,8 @@ std::vector<std::string> ProfileFile::ReadTexts(const std::vector<std::string>& 
     return texts;
 }
 
-std::vector<std::int32_t> ProfileFile::ReadNumbers(const std::vector<std::string>& sections, std::string_view key,
-                                                   std::int32_t fallback) {
+std::vector<std::int32_t> ProfileFile::ReadNumbers(const std::vector<std::string>& sections,
+                                                   std::string_view key, std::int32_t fallback) {
     const IniDocument& doc = current();
     std::vector<std::int32_t> numbers;
     numbers.reserve(sections.size());

@@ -41,7 +41,8 @@ public:
     void WriteText(std::string_view section, std::string_view key, std::string_view text);
     void WriteNumber(std::string_view section, std::string_view key, std::int32_t value);
     // Several numbers of one section in one replacement of the file, as if written one by one.
-    void WriteNumbers(std::string_view section, const std::vector<std::pair<std::string_view, std::int32_t>>& values);
+    void WriteNumbers(std::string_view section,
+                      const std::vector<std::pair<std::string_view, std::int32_t>>& values);
     void WriteFlag(std::string_view section, std::string_view key, bool value);
     void DropSection(std::string_view section);
 

@@ -11,10 +11,13 @@ struct Raster {
     std::vector<std::uint8_t> rgb; // width * height * 3 bytes
 
     Raster() = default;
-    Raster(int w, int h) : width(w), height(h), rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3) {}
+    Raster(int w, int h)
+        : width(w), height(h), rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3) {}
 
     bool empty() const { return width <= 0 || height <= 0; }
-    std::uint8_t* row(int y) { return rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3; }
+    std::uint8_t* row(int y) {
+        return rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
+    }
     const std::uint8_t* row(int y) const {
         return rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
     }

@@ -36,7 +36,8 @@ void showPreview(QLabel* preview, const QString& path) {
         const PictureFit fit = FitPicture(picture.width, picture.height, previewWidth, previewHeight, true);
         if (fit.width > 0 && fit.height > 0) {
             const Raster small = ScaleNearest(picture, fit.width, fit.height);
-            const QImage image(small.rgb.data(), small.width, small.height, small.width * 3, QImage::Format_RGB888);
+            const QImage image(small.rgb.data(), small.width, small.height, small.width * 3,
+                               QImage::Format_RGB888);
             preview->setPixmap(QPixmap::fromImage(image.copy()));
             return;
         }

@@ -66,8 +66,6 @@ void MessageBoxes::answerNext(Answer answer) {
 
 void MessageBoxes::startAnswering() { seam().answering = true; }
 
-void MessageBoxes::stopAnswering() {
-    seam() = Seam{};
-}
+void MessageBoxes::stopAnswering() { seam() = Seam{}; }
 
 QStringList& MessageBoxes::shownTexts() { return seam().shown; }

@@ -70,9 +70,9 @@ struct Scene {
 };
 
 const std::array<Scene, 4> scenes = {{
-    {QColor(58, 122, 201), QColor(190, 222, 245), QColor(92, 138, 118), false, true, false},   // clear day
-    {QColor(52, 38, 104), QColor(250, 160, 92), QColor(78, 52, 92), true, false, false},       // sunset
-    {QColor(16, 28, 66), QColor(52, 132, 150), QColor(22, 46, 64), false, false, true},        // dusk
+    {QColor(58, 122, 201), QColor(190, 222, 245), QColor(92, 138, 118), false, true, false},  // clear day
+    {QColor(52, 38, 104), QColor(250, 160, 92), QColor(78, 52, 92), true, false, false},      // sunset
+    {QColor(16, 28, 66), QColor(52, 132, 150), QColor(22, 46, 64), false, false, true},       // dusk
     {QColor(120, 160, 210), QColor(252, 214, 180), QColor(150, 130, 150), true, true, false}, // morning
 }};
 
@@ -156,7 +156,8 @@ void drawBackdrop(QPainter& p, const Scene& scene) {
         path.moveTo(0, horizon);
         for (int x = 0; x <= pictureWidth; x += 10) {
             const double t = x / 800.0;
-            const double y = base - height * (0.55 + 0.30 * std::sin(t * 7.0 + phase) + 0.15 * std::sin(t * 17.0 + phase * 2));
+            const double y = base - height * (0.55 + 0.30 * std::sin(t * 7.0 + phase) +
+                                              0.15 * std::sin(t * 17.0 + phase * 2));
             path.lineTo(x, y);
         }
         path.lineTo(pictureWidth, horizon);
@@ -164,7 +165,8 @@ void drawBackdrop(QPainter& p, const Scene& scene) {
         p.fillPath(path, colour);
     };
     QColor far = scene.hills;
-    far.setRgbF(far.redF() * 0.5f + scene.skyHorizon.redF() * 0.5f, far.greenF() * 0.5f + scene.skyHorizon.greenF() * 0.5f,
+    far.setRgbF(far.redF() * 0.5f + scene.skyHorizon.redF() * 0.5f,
+                far.greenF() * 0.5f + scene.skyHorizon.greenF() * 0.5f,
                 far.blueF() * 0.5f + scene.skyHorizon.blueF() * 0.5f);
     // Something in the empty sky: a low sun, clouds or a few stars.
     p.setPen(Qt::NoPen);
@@ -441,7 +443,8 @@ void drawName(QPainter& p, const Car& car) {
     flash.lineTo(26, origin.y());
     flash.closeSubpath();
     p.setPen(QPen(QColor(0, 0, 0, 120), 1));
-    p.setBrush(car.body.value() < 80 ? QColor(200, 204, 212) : car.body.lighter(115)); // black cars get silver
+    p.setBrush(car.body.value() < 80 ? QColor(200, 204, 212)
+                                     : car.body.lighter(115)); // black cars get silver
     p.drawPath(flash);
 }
 
@@ -497,12 +500,14 @@ void drawPanel(QPainter& p, const Car& car, const std::array<int, 3>& barEnds) {
         p.drawText(badge, Qt::AlignCenter, QStringLiteral("\u2605 BONUS \u2605"));
         p.setFont(font(13, false));
         p.setPen(QColor(214, 170, 52));
-        p.drawText(QRectF(470, 112, 300, 24), Qt::AlignCenter, QString::fromUtf8("Odměna za vítězství v závodě"));
+        p.drawText(QRectF(470, 112, 300, 24), Qt::AlignCenter,
+                   QString::fromUtf8("Odměna za vítězství v závodě"));
     } else {
         // A watermark of the car's number in the free lower part.
         p.setFont(font(64, true));
         p.setPen(QColor(32, 35, 44));
-        p.drawText(QRectF(470, 140, 310, 110), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("#") + text(car.id));
+        p.drawText(QRectF(470, 140, 310, 110), Qt::AlignRight | Qt::AlignVCenter,
+                   QStringLiteral("#") + text(car.id));
     }
 }
 

@@ -1,7 +1,7 @@
 // makeicons <svg> <folder> <name>: renders the program icon into the PNG sizes a desktop looks for,
 // as <folder>/hicolor/<n>x<n>/apps/<name>.png, and copies the SVG as the scalable one.
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>

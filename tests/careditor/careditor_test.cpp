@@ -128,12 +128,9 @@ TEST_F(CarEditorTest, TheWindowHasItsControlsUnderTheirNames) {
     const struct {
         const char* name;
         const char* hint;
-    } commands[] = {{"BNew", "Nové auto"},
-                    {"BSave", "Uložit auto"},
-                    {"BDel", "Smazat auto"},
-                    {"BImportPic", "Nový obrázek auta"},
-                    {"ToolButton3", nullptr},
-                    {"BScan", "Start performance scan"}};
+    } commands[] = {{"BNew", "Nové auto"},    {"BSave", "Uložit auto"},
+                    {"BDel", "Smazat auto"},  {"BImportPic", "Nový obrázek auta"},
+                    {"ToolButton3", nullptr}, {"BScan", "Start performance scan"}};
     const QList<QAction*> onToolbar = control<QToolBar>(*form, "ToolBar1")->actions();
     ASSERT_EQ(onToolbar.size(), 6);
     for (int i = 0; i < 6; ++i) {
@@ -184,18 +181,19 @@ TEST_F(CarEditorTest, TheSelectionStaysMarkedWhenTheListLosesTheFocus) {
 }
 
 TEST_F(CarEditorTest, LoadsEveryRecordOrderedByCaption) {
-    profile("[001]\r\nNAME=Zonda\r\n[002]\r\nNAME=alfa\r\n[003]\r\nNAME=\xC4\x8Cmel\xC3\xA1k\r\n[004]\r\nNAME=C\xC3\xADvka\r\n"
+    profile("[001]\r\nNAME=Zonda\r\n[002]\r\nNAME=alfa\r\n[003]\r\nNAME=\xC4\x8Cmel\xC3\xA1k\r\n[004]"
+            "\r\nNAME=C\xC3\xADvka\r\n"
             "[005]\r\nBONUSCAR=1\r\n[006]\r\nNAME=\x8Akoda\r\n[007]\r\nNAME=\r\n");
     const auto form = open();
     // 005 has no name but cars with names follow it, so it is sorted in; 007 is the last car and its
     // empty caption never changed, so it stays at the end until the next sort. 006 is a Windows-1250 name.
     EXPECT_EQ(rows(*form), (std::vector<Row>{{Q(""), Q("005")},
-                                            {Q("alfa"), Q("002")},
-                                            {Q("Cívka"), Q("004")},
-                                            {Q("Čmelák"), Q("003")},
-                                            {Q("Škoda"), Q("006")},
-                                            {Q("Zonda"), Q("001")},
-                                            {Q(""), Q("007")}}));
+                                             {Q("alfa"), Q("002")},
+                                             {Q("Cívka"), Q("004")},
+                                             {Q("Čmelák"), Q("003")},
+                                             {Q("Škoda"), Q("006")},
+                                             {Q("Zonda"), Q("001")},
+                                             {Q(""), Q("007")}}));
     EXPECT_TRUE(item(*form, Q("005"))->textAlignment(1) & Qt::AlignRight);
 }
 
@@ -212,7 +210,8 @@ TEST_F(CarEditorTest, AClickOnAHeaderDoesNotSort) {
 }
 
 TEST_F(CarEditorTest, ShowsTheSelectedCarOnEveryClickAndKeyRelease) {
-    profile("[001]\r\nNAME=Alfa\r\nBONUSCAR=1\r\n[002]\r\nNAME=Beta\r\n[003]\r\nNAME=Gama\r\nBONUSCAR=0x1\r\n");
+    profile(
+        "[001]\r\nNAME=Alfa\r\nBONUSCAR=1\r\n[002]\r\nNAME=Beta\r\n[003]\r\nNAME=Gama\r\nBONUSCAR=0x1\r\n");
     picture("001.jpg");
     picture("003.JPG");
     const auto form = open();
@@ -271,7 +270,8 @@ TEST_F(CarEditorTest, APictureThatCannotBeShownClearsTheViewWithoutAMessage) {
         QCoreApplication::processEvents(); // a deferred report would come with the next paint
         EXPECT_FALSE(view(*form)->hasPicture()) << c.what;
         EXPECT_EQ(nameField(*form)->text(), Q("Bad")) << c.what;
-        EXPECT_TRUE(MessageBoxes::shownTexts().isEmpty()) << c.what << ": " << MessageBoxes::shownTexts().join(Q("|")).toStdString();
+        EXPECT_TRUE(MessageBoxes::shownTexts().isEmpty())
+            << c.what << ": " << MessageBoxes::shownTexts().join(Q("|")).toStdString();
     }
 }
 
@@ -294,15 +294,16 @@ TEST_F(CarEditorTest, ANewCarGetsTheSmallestFreeIdAndItsRecord) {
 
         command(*form, "BNew")->trigger();
 
-        EXPECT_EQ(MessageBoxes::shownTexts(),
-                  QStringList{QStringLiteral("Car ID: ") + Q(c.id) + QStringLiteral(" was successfully created!")});
+        EXPECT_EQ(MessageBoxes::shownTexts(), QStringList{QStringLiteral("Car ID: ") + Q(c.id) +
+                                                          QStringLiteral(" was successfully created!")});
         EXPECT_EQ(value(c.id, "PICTURE"), std::string(c.id) + ".jpg");
         EXPECT_EQ(value(c.id, "NAME"), "New Car");
         EXPECT_EQ(value(c.id, "BONUSCAR"), "0");
         auto expected = rowsBefore;
         expected.emplace_back(Q("New Car"), Q(c.id));
-        std::stable_sort(expected.begin(), expected.end(),
-                         [](const Row& a, const Row& b) { return QString::localeAwareCompare(a.first, b.first) < 0; });
+        std::stable_sort(expected.begin(), expected.end(), [](const Row& a, const Row& b) {
+            return QString::localeAwareCompare(a.first, b.first) < 0;
+        });
         EXPECT_EQ(rows(*form), expected);
         EXPECT_FALSE(form->selectedCarId().has_value());
         EXPECT_EQ(nameField(*form)->text(), Q("typed"));
@@ -343,7 +344,8 @@ TEST_F(CarEditorTest, SaveWritesTheNameAndTheFlagAndSortsTheNewCaption) {
     command(*form, "BSave")->trigger();
     EXPECT_EQ(value("001", "NAME"), "\xC5\xBDihadlo");
     EXPECT_EQ(value("001", "BONUSCAR"), "1");
-    EXPECT_EQ(rows(*form), (std::vector<Row>{{Q("Beta"), Q("002")}, {Q("Gama"), Q("003")}, {Q("Žihadlo"), Q("001")}}));
+    EXPECT_EQ(rows(*form),
+              (std::vector<Row>{{Q("Beta"), Q("002")}, {Q("Gama"), Q("003")}, {Q("Žihadlo"), Q("001")}}));
     EXPECT_EQ(form->selectedCarId(), "001") << "the saved car stays selected";
 
     // An empty name is saved as an empty NAME and an empty caption.
@@ -427,7 +429,8 @@ TEST_F(CarEditorTest, AFailedScanReportsTheErrorInsteadOfItsMessage) {
     const auto form = open();
     command(*form, "BScan")->trigger();
     ASSERT_EQ(MessageBoxes::shownTexts().size(), 1);
-    EXPECT_TRUE(MessageBoxes::shownTexts()[0].contains(QString::fromStdString(folder.file("cars/broken.jpg"))))
+    EXPECT_TRUE(
+        MessageBoxes::shownTexts()[0].contains(QString::fromStdString(folder.file("cars/broken.jpg"))))
         << MessageBoxes::shownTexts()[0].toStdString();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     for (const char* name : {"BNew", "BSave", "BDel", "BImportPic", "BScan"}) {
@@ -503,7 +506,8 @@ TEST_F(CarEditorImportTest, ImportsAChosenPictureForTheSelectedCarAndShowsItAtOn
     ASSERT_FALSE(view(*form)->hasPicture()) << "002 had no picture";
     FileDialogs::answerNext(QString::fromStdString(source));
     command(*form, "BImportPic")->trigger();
-    EXPECT_TRUE(MessageBoxes::shownTexts().isEmpty()) << MessageBoxes::shownTexts().join(Q("|")).toStdString();
+    EXPECT_TRUE(MessageBoxes::shownTexts().isEmpty())
+        << MessageBoxes::shownTexts().join(Q("|")).toStdString();
     ASSERT_TRUE(fs::exists(PicturePath("002")));
     EXPECT_EQ(view(*form)->currentPicture().width, 800);
     EXPECT_EQ(view(*form)->currentPicture().height, 600);
@@ -536,7 +540,8 @@ TEST_F(CarEditorImportTest, AFailedImportIsReportedAndKeepsTheOldPicture) {
     FileDialogs::answerNext(QString::fromStdString(sources.write("empty.jpg", std::string())));
     command(*form, "BImportPic")->trigger();
     ASSERT_EQ(MessageBoxes::shownTexts().size(), 1);
-    EXPECT_TRUE(MessageBoxes::shownTexts()[0].contains(Q("empty.jpg"))) << MessageBoxes::shownTexts()[0].toStdString();
+    EXPECT_TRUE(MessageBoxes::shownTexts()[0].contains(Q("empty.jpg")))
+        << MessageBoxes::shownTexts()[0].toStdString();
     EXPECT_EQ(ReadWholeFile(PicturePath("001")), before);
     EXPECT_TRUE(view(*form)->hasPicture());
 }

@@ -17,11 +17,11 @@ TEST(NextFreeCarId, TakesTheSmallestPositiveNumberNoIdStandsFor) {
     } cases[] = {
         {{"001", "002", "004"}, "003"},
         {{}, "001"},
-        {{"extra"}, "001"},              // not a number: counts as 0
+        {{"extra"}, "001"}, // not a number: counts as 0
         {{"001", "extra", "a.b"}, "002"},
-        {{"2", "1"}, "003"},             // the number counts, not the text
+        {{"2", "1"}, "003"},                // the number counts, not the text
         {{"$1", "0x2", "+3", " 4"}, "005"}, // read by the integer conversion
-        {{"1 ", "01x"}, "001"},          // trailing rubbish makes no number
+        {{"1 ", "01x"}, "001"},             // trailing rubbish makes no number
         {{"0", "-1", "-2"}, "001"},
         {{"001", "001", "003"}, "002"},
         {{"4294967297", "002"}, "001"}, // out of range: no number
@@ -60,13 +60,13 @@ protected:
 };
 
 TEST_F(CaptionOrderTest, FollowsTheCollationOfTheUsersLocale) {
-    const QStringList captions = {QStringLiteral("hrad"), QStringLiteral("chata"), QStringLiteral("Dráha"),
+    const QStringList captions = {QStringLiteral("hrad"),   QStringLiteral("chata"), QStringLiteral("Dráha"),
                                   QStringLiteral("Čmelák"), QStringLiteral("cívka"), QStringLiteral("Zonda"),
                                   QStringLiteral("alfa")};
-    EXPECT_EQ(Sorted(captions), (QStringList{QStringLiteral("alfa"), QStringLiteral("cívka"),
-                                             QStringLiteral("Čmelák"), QStringLiteral("Dráha"),
-                                             QStringLiteral("hrad"), QStringLiteral("chata"),
-                                             QStringLiteral("Zonda")}));
+    EXPECT_EQ(Sorted(captions),
+              (QStringList{QStringLiteral("alfa"), QStringLiteral("cívka"), QStringLiteral("Čmelák"),
+                           QStringLiteral("Dráha"), QStringLiteral("hrad"), QStringLiteral("chata"),
+                           QStringLiteral("Zonda")}));
 }
 
 TEST_F(CaptionOrderTest, LetterCaseTellsCaptionsApart) {

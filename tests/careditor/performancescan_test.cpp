@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include <cmath>
 #include <dirent.h>
@@ -80,9 +80,9 @@ TEST(PictureNames, TheScannedNamesAndTheirCarIds) {
         bool scanned;
         const char* id;
     } cases[] = {
-        {"extra.jpg", true, "extra"},   {"a.b.jpg", true, "a.b"},       {"Golf.JPG", true, "Golf"},
-        {"Mix.JpG", true, "Mix"},       {".jpg", true, ""},             {"x.jpeg", false, "x"},
-        {"x.jpg.bak", false, "x.jpg"}, {"xjpg", false, "xjpg"},        {"jpg", false, "jpg"},
+        {"extra.jpg", true, "extra"},  {"a.b.jpg", true, "a.b"}, {"Golf.JPG", true, "Golf"},
+        {"Mix.JpG", true, "Mix"},      {".jpg", true, ""},       {"x.jpeg", false, "x"},
+        {"x.jpg.bak", false, "x.jpg"}, {"xjpg", false, "xjpg"},  {"jpg", false, "jpg"},
         {"x.jpg ", false, "x"},
     };
     for (const auto& c : cases) {
@@ -169,7 +169,8 @@ TEST_F(PerformanceScanTest, EveryMatchingPictureIsMeasuredIntoTheSectionOfItsNam
 }
 
 TEST_F(PerformanceScanTest, TheBonusFlagChoosesTheRows) {
-    const auto bytes = Jpeg(BarPicture({{58, 600}, {89, 610}, {118, 620}, {163, 650}, {194, 660}, {223, 670}}));
+    const auto bytes =
+        Jpeg(BarPicture({{58, 600}, {89, 610}, {118, 620}, {163, 650}, {194, 660}, {223, 670}}));
     const struct {
         const char* record; // the car's section before the scan
         bool bonus;
@@ -210,7 +211,8 @@ Raster TexturedPicture(int width, int height) {
 }
 
 std::vector<std::uint8_t> CjpegGray(const TempFolder& scratch, const Raster& picture) {
-    std::string pgm = "P5\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
+    std::string pgm =
+        "P5\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
     for (std::size_t i = 2; i < picture.rgb.size(); i += 3) {
         pgm.push_back(static_cast<char>(picture.rgb[i]));
     }
@@ -234,7 +236,8 @@ TEST_F(PerformanceScanTest, MeasuresWhatAFullDecodeOfThePictureShows) {
         {"progressive", progressive},
         {"grayscale", CjpegGray(scratch, textured)},
         {"baseline cut short", {baseline.begin(), baseline.begin() + static_cast<long>(baseline.size() / 3)}},
-        {"progressive cut short", {progressive.begin(), progressive.begin() + static_cast<long>(progressive.size() * 2 / 3)}},
+        {"progressive cut short",
+         {progressive.begin(), progressive.begin() + static_cast<long>(progressive.size() * 2 / 3)}},
     };
     for (const auto& c : cases) {
         for (const bool bonus : {false, true}) {
@@ -244,7 +247,8 @@ TEST_F(PerformanceScanTest, MeasuresWhatAFullDecodeOfThePictureShows) {
             ScanPerformance({});
             const std::array<int, 3> full = MeasurePicture(JpegDecoder::decode(c.bytes), bonus);
             EXPECT_EQ(values("car"), Expect(full[0], full[1], full[2])) << c.what << (bonus ? ", bonus" : "");
-            EXPECT_NE(full, (std::array<int, 3>{179, 179, 179})) << c.what << ": the fixture shows no bar ends";
+            EXPECT_NE(full, (std::array<int, 3>{179, 179, 179}))
+                << c.what << ": the fixture shows no bar ends";
         }
     }
 }

@@ -14,7 +14,8 @@ struct DarkFrom {
     int column; // first dark column; the background runs from there to the right edge
 };
 
-inline void Fill(Raster& picture, int x0, int y0, int x1, int y1, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+inline void Fill(Raster& picture, int x0, int y0, int x1, int y1, std::uint8_t r, std::uint8_t g,
+                 std::uint8_t b) {
     for (int y = std::max(y0, 0); y < std::min(y1, picture.height); ++y) {
         for (int x = std::max(x0, 0); x < std::min(x1, picture.width); ++x) {
             std::uint8_t* p = picture.row(y) + 3 * x;

@@ -48,7 +48,8 @@ int scanRow(const Raster& picture, int y) {
 }
 
 std::array<int, 3> scan(const Raster& picture, bool bonus) {
-    const std::array<int, 3> rows = bonus ? std::array<int, 3>{163, 194, 223} : std::array<int, 3>{58, 89, 118};
+    const std::array<int, 3> rows =
+        bonus ? std::array<int, 3>{163, 194, 223} : std::array<int, 3>{58, 89, 118};
     return {scanRow(picture, rows[0]), scanRow(picture, rows[1]), scanRow(picture, rows[2])};
 }
 
@@ -150,8 +151,9 @@ TEST_F(DemoDatabase, WritesThePlainLayoutWithCrLf) {
     ASSERT_FALSE(cars.empty());
     const Car& first = cars.front();
     const std::string expected = "[" + first.id + "]\r\nPICTURE=" + first.picture + "\r\nNAME=" + first.name +
-                                 "\r\nBONUSCAR=" + (first.bonus ? "1" : "0") + "\r\nspeed=" +
-                                 std::to_string(first.values[0]) + "\r\naccel=" + std::to_string(first.values[1]) +
+                                 "\r\nBONUSCAR=" + (first.bonus ? "1" : "0") +
+                                 "\r\nspeed=" + std::to_string(first.values[0]) +
+                                 "\r\naccel=" + std::to_string(first.values[1]) +
                                  "\r\nhandling=" + std::to_string(first.values[2]) + "\r\n[";
     EXPECT_EQ(bytes.substr(0, expected.size()), expected);
 }

@@ -54,8 +54,10 @@ TEST(ScanFaults, PicturesThatCannotBeMeasuredStopTheScanWithTheirError) {
         const char* says;
     } cases[] = {
         {"CMYK", ReadWholeFile(FUZZ_CORPUS_DIR "/picture/cmyk-16x16.jpg"), "CMYK"},
-        {"65535 by 65535 declared", withDeclaredSize(encoded(SolidRaster(16, 16, 1, 2, 3)), 65535, 65535), "JPEG error"},
-        {"12500 by 8001 declared", withDeclaredSize(encoded(SolidRaster(16, 16, 1, 2, 3)), 12500, 8001), "12500 by 8001"},
+        {"65535 by 65535 declared", withDeclaredSize(encoded(SolidRaster(16, 16, 1, 2, 3)), 65535, 65535),
+         "JPEG error"},
+        {"12500 by 8001 declared", withDeclaredSize(encoded(SolidRaster(16, 16, 1, 2, 3)), 12500, 8001),
+         "12500 by 8001"},
         {"not a JPEG", "<html>a web page saved as .jpg</html>", "Not a JPEG file"},
     };
     for (const auto& c : cases) {
@@ -70,7 +72,8 @@ TEST(ScanFaults, PicturesThatCannotBeMeasuredStopTheScanWithTheirError) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.what << ": " << e.what();
             EXPECT_NE(std::string(e.what()).find("bad.jpg"), std::string::npos) << c.what << ": " << e.what();
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.what << " took long";
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20))
+            << c.what << " took long";
         ProfileFile profile;
         EXPECT_EQ(profile.ReadText("bad", "picture", ""), "bad.jpg") << c.what;
         EXPECT_EQ(profile.ReadText("bad", "speed", "none"), "none") << c.what;
@@ -87,7 +90,8 @@ TEST(ScanFaults, AHugeDeclaredPictureTakesNoHugeMemory) {
     getrusage(RUSAGE_SELF, &after);
 #if !defined(__SANITIZE_ADDRESS__)
     // 9999 by 9999 pixels would take 300 MB; the rows to 127 take 4 MB.
-    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kB: the scan needs its rows, not the picture";
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024)
+        << "kB: the scan needs its rows, not the picture";
 #endif
     ProfileFile profile;
     EXPECT_EQ(profile.ReadNumber("huge", "speed", 0), 179) << "a flat picture has no dark pixel";

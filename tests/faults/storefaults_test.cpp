@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 std::string carFile(int cars) {
     std::string content;
     for (int i = 0; i < cars; ++i) {
-        content += "[" + std::to_string(i) + "]\r\nNAME=Car " + std::to_string(i) + "\r\nspeed=" + std::to_string(i % 179) +
-                   "\r\n";
+        content += "[" + std::to_string(i) + "]\r\nNAME=Car " + std::to_string(i) +
+                   "\r\nspeed=" + std::to_string(i % 179) + "\r\n";
     }
     return content;
 }
@@ -82,7 +82,8 @@ TEST(FullDisk, ARealFullFileSystemRefusesTheWriteAndKeepsTheFile) {
         GTEST_SKIP() << "no small file system can be mounted here (needs root): " << std::strerror(errno);
     }
     SetProgramDirectoryForTesting(disk);
-    const std::string before = carFile(800); // about 24 KB: the new copy does not fit beside it and the filler
+    const std::string before =
+        carFile(800); // about 24 KB: the new copy does not fit beside it and the filler
     folder.write("disk/carprofiles.ini", before);
     folder.write("disk/filler", std::string(32 * 1024, 'x'));
     {
@@ -90,7 +91,8 @@ TEST(FullDisk, ARealFullFileSystemRefusesTheWriteAndKeepsTheFile) {
         EXPECT_THROW(profile.WriteText("1", "NAME", "Renamed"), StoreError);
     }
     EXPECT_EQ(ReadWholeFile(disk + "/carprofiles.ini"), before);
-    EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 2) << "a temporary file was left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 2)
+        << "a temporary file was left";
     umount(disk.c_str());
 }
 
@@ -126,13 +128,14 @@ TEST_P(OddContent, ReadsAndWritesWithoutLosingAByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, OddContent,
-    testing::Values(OddFile{"NulBytes", std::string("[a]\nNAME=x\0y\n[b\0c]\nk=1\n\0\0\0", 24), 2, "a", "NAME",
-                            std::string("x\0y", 3)},
-                    OddFile{"ByteOrderMark", "\xEF\xBB\xBF[001]\r\nNAME=Golf\r\n", 1, "001", "NAME", "Golf"},
-                    OddFile{"CrOnlyLineEnds", "[001]\rNAME=Golf\r[002]\rNAME=Polo\r", 2, "002", "NAME", "Polo"},
-                    OddFile{"MegabyteLine", "[a]\nNAME=" + std::string(1 << 20, 'n') + "\n[b]\nk=2\n", 2, "b", "k", "2"},
-                    OddFile{"MegabyteOfGarbage", std::string(1 << 20, '\xFF'), 0, "a", "k", std::nullopt},
-                    OddFile{"OnlyLineBreaks", std::string(100000, '\n'), 0, "a", "k", std::nullopt}),
+    testing::Values(
+        OddFile{"NulBytes", std::string("[a]\nNAME=x\0y\n[b\0c]\nk=1\n\0\0\0", 24), 2, "a", "NAME",
+                std::string("x\0y", 3)},
+        OddFile{"ByteOrderMark", "\xEF\xBB\xBF[001]\r\nNAME=Golf\r\n", 1, "001", "NAME", "Golf"},
+        OddFile{"CrOnlyLineEnds", "[001]\rNAME=Golf\r[002]\rNAME=Polo\r", 2, "002", "NAME", "Polo"},
+        OddFile{"MegabyteLine", "[a]\nNAME=" + std::string(1 << 20, 'n') + "\n[b]\nk=2\n", 2, "b", "k", "2"},
+        OddFile{"MegabyteOfGarbage", std::string(1 << 20, '\xFF'), 0, "a", "k", std::nullopt},
+        OddFile{"OnlyLineBreaks", std::string(100000, '\n'), 0, "a", "k", std::nullopt}),
     [](const testing::TestParamInfo<OddFile>& row) { return row.param.name; });
 
 TEST(LargeFile, A50MegabyteFileWorksWithinAFewTimesItsSize) {

@@ -21,8 +21,8 @@
 namespace {
 
 [[noreturn]] void fail(const char* what, const JpegDecoder::Header& h) {
-    std::fprintf(stderr, "\n*** fuzz_picture invariant broken: %s (picture %d x %d, %d components, %s)\n", what,
-                 h.width, h.height, h.components, h.multipleScans ? "multi-scan" : "single scan");
+    std::fprintf(stderr, "\n*** fuzz_picture invariant broken: %s (picture %d x %d, %d components, %s)\n",
+                 what, h.width, h.height, h.components, h.multipleScans ? "multi-scan" : "single scan");
     std::abort();
 }
 
@@ -43,7 +43,8 @@ bool sameHeader(const JpegDecoder::Header& a, const JpegDecoder::Header& b) {
            a.multipleScans == b.multipleScans;
 }
 
-void checkTop(const Raster& full, const std::optional<Raster>& top, int lastRow, const JpegDecoder::Header& h) {
+void checkTop(const Raster& full, const std::optional<Raster>& top, int lastRow,
+              const JpegDecoder::Header& h) {
     if (!top) {
         return;
     }
@@ -71,7 +72,8 @@ void checkTop(const Raster& full, const std::optional<Raster>& top, int lastRow,
 
 // Nearest neighbour: target (x, y) is the source pixel under its centre.
 void checkScaledPixels(const Raster& source, const Raster& scaled, const JpegDecoder::Header& h) {
-    static constexpr int probes[][2] = {{0, 0}, {799, 599}, {799, 0}, {0, 599}, {400, 300}, {123, 457}, {641, 77}};
+    static constexpr int probes[][2] = {{0, 0},     {799, 599}, {799, 0}, {0, 599},
+                                        {400, 300}, {123, 457}, {641, 77}};
     for (const auto& p : probes) {
         const int sx = static_cast<int>((2 * std::int64_t{p[0]} + 1) * source.width / 1600);
         const int sy = static_cast<int>((2 * std::int64_t{p[1]} + 1) * source.height / 1200);
@@ -96,7 +98,8 @@ std::vector<std::pair<std::size_t, std::size_t>> Segments(const std::uint8_t* d,
             end = std::min(n, i + 2 + (std::size_t{d[i + 2]} << 8 | d[i + 3]));
         }
         if (marker == 0xDA) {
-            while (end + 1 < n && !(d[end] == 0xFF && d[end + 1] != 0 && (d[end + 1] < 0xD0 || d[end + 1] > 0xD7))) {
+            while (end + 1 < n &&
+                   !(d[end] == 0xFF && d[end + 1] != 0 && (d[end + 1] < 0xD0 || d[end + 1] > 0xD7))) {
                 ++end;
             }
             if (end + 1 >= n) {
@@ -135,7 +138,8 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
         out.insert(out.begin() + static_cast<std::ptrdiff_t>(a.second), pieceA.begin(), pieceA.end());
         break;
     case 1: // drop a piece
-        out.erase(out.begin() + static_cast<std::ptrdiff_t>(a.first), out.begin() + static_cast<std::ptrdiff_t>(a.second));
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(a.first),
+                  out.begin() + static_cast<std::ptrdiff_t>(a.second));
         break;
     case 2: // copy a piece in front of another
         out.insert(out.begin() + static_cast<std::ptrdiff_t>(b.first), pieceA.begin(), pieceA.end());
@@ -147,7 +151,8 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
         std::vector<std::uint8_t> piece = pieceA;
         piece.resize(piece.size() + 16);
         piece.resize(LLVMFuzzerMutate(piece.data(), pieceA.size(), piece.size()));
-        out.erase(out.begin() + static_cast<std::ptrdiff_t>(a.first), out.begin() + static_cast<std::ptrdiff_t>(a.second));
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(a.first),
+                  out.begin() + static_cast<std::ptrdiff_t>(a.second));
         out.insert(out.begin() + static_cast<std::ptrdiff_t>(a.first), piece.begin(), piece.end());
         break;
     }
@@ -203,7 +208,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     JpegDecoder::Header fullHeader;
     const std::optional<Raster> full = attempt([&] { return JpegDecoder::decode(bytes, &fullHeader); });
     JpegDecoder::Header topHeader;
-    const std::optional<Raster> top127 = attempt([&] { return JpegDecoder::decodeTop(bytes, 127, &topHeader); });
+    const std::optional<Raster> top127 =
+        attempt([&] { return JpegDecoder::decodeTop(bytes, 127, &topHeader); });
     const std::optional<Raster> top239 = attempt([&] { return JpegDecoder::decodeTop(bytes, 239); });
 
     if (header.components == 4 && (full || top127 || top239)) {

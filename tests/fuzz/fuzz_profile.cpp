@@ -261,11 +261,12 @@ struct Model {
 
 // Whether a name or value written as "[section]" / "key=text" reads back as itself.
 bool sectionReadsBack(std::string_view s) {
-    return !s.empty() && s.find_first_of("\r\n]") == std::string_view::npos && trimBlanks(s).size() == s.size();
+    return !s.empty() && s.find_first_of("\r\n]") == std::string_view::npos &&
+           trimBlanks(s).size() == s.size();
 }
 bool keyReadsBack(std::string_view k) {
-    return !k.empty() && k.find_first_of("\r\n=") == std::string_view::npos && trimBlanks(k).size() == k.size() &&
-           k.front() != '[' && k.front() != ';';
+    return !k.empty() && k.find_first_of("\r\n=") == std::string_view::npos &&
+           trimBlanks(k).size() == k.size() && k.front() != '[' && k.front() != ';';
 }
 bool valueFitsOnALine(std::string_view v) { return v.find_first_of("\r\n") == std::string_view::npos; }
 
@@ -327,8 +328,9 @@ std::optional<std::int32_t> referenceInteger(std::string_view text) {
             v = (std::uint64_t{1} << 32) - v;
         }
         v &= 0xFFFFFFFFu;
-        return v >= 0x80000000u ? static_cast<std::int32_t>(static_cast<std::int64_t>(v) - (std::int64_t{1} << 32))
-                                : static_cast<std::int32_t>(v);
+        return v >= 0x80000000u
+                   ? static_cast<std::int32_t>(static_cast<std::int64_t>(v) - (std::int64_t{1} << 32))
+                   : static_cast<std::int32_t>(v);
     }
     if (text.empty()) {
         return std::nullopt;
@@ -392,11 +394,14 @@ long utf8CodePoints(std::string_view s) {
         } else if (c == 0xED) {
             n = inRange(i + 1, 0x80, 0x9F) && inRange(i + 2, 0x80, 0xBF) ? 3 : 0;
         } else if (c == 0xF0) {
-            n = inRange(i + 1, 0x90, 0xBF) && inRange(i + 2, 0x80, 0xBF) && inRange(i + 3, 0x80, 0xBF) ? 4 : 0;
+            n = inRange(i + 1, 0x90, 0xBF) && inRange(i + 2, 0x80, 0xBF) && inRange(i + 3, 0x80, 0xBF) ? 4
+                                                                                                       : 0;
         } else if (c >= 0xF1 && c <= 0xF3) {
-            n = inRange(i + 1, 0x80, 0xBF) && inRange(i + 2, 0x80, 0xBF) && inRange(i + 3, 0x80, 0xBF) ? 4 : 0;
+            n = inRange(i + 1, 0x80, 0xBF) && inRange(i + 2, 0x80, 0xBF) && inRange(i + 3, 0x80, 0xBF) ? 4
+                                                                                                       : 0;
         } else if (c == 0xF4) {
-            n = inRange(i + 1, 0x80, 0x8F) && inRange(i + 2, 0x80, 0xBF) && inRange(i + 3, 0x80, 0xBF) ? 4 : 0;
+            n = inRange(i + 1, 0x80, 0x8F) && inRange(i + 2, 0x80, 0xBF) && inRange(i + 3, 0x80, 0xBF) ? 4
+                                                                                                       : 0;
         }
         if (n == 0) {
             return -1;
@@ -463,8 +468,8 @@ void checkAgainstModel(const IniDocument& doc) {
 
 // After an edit, every section other than the edited one lists and reads as before: the same names
 // in the same order (one more at the end, or the erased one fewer), the same value for each key.
-void checkOthersUnchanged(const Model& before, const IniDocument& after, std::string_view edited, int erasedHeader,
-                          bool appended) {
+void checkOthersUnchanged(const Model& before, const IniDocument& after, std::string_view edited,
+                          int erasedHeader, bool appended) {
     std::vector<std::string_view> expected;
     for (int h : before.headers) {
         if (h != erasedHeader) {
@@ -487,8 +492,8 @@ void checkOthersUnchanged(const Model& before, const IniDocument& after, std::st
             if (++looked > 256) {
                 return;
             }
-            require(after.value(section, key) == before.value(section, key), "an edit changed another section",
-                    describe(section, key));
+            require(after.value(section, key) == before.value(section, key),
+                    "an edit changed another section", describe(section, key));
         }
     }
 }
@@ -524,8 +529,9 @@ struct Stream {
 };
 
 constexpr std::string_view vocabulary[] = {
-    "NAME", "PICTURE", "BONUSCAR", "001", "name", "Picture", "", " ", "[", "]", ";", "=", "a]b", "\"q\"",
-    "x\r\ny", "\xC8\xE1st", "\xEF\xBB\xBF", " 001 ", "\t", "k=v", "#", "'", "\"", "0x7fffffff",
+    "NAME", "PICTURE",    "BONUSCAR", "001",    "name",       "Picture",      "",      " ",  "[",   "]", ";",
+    "=",    "a]b",        "\"q\"",    "x\r\ny", "\xC8\xE1st", "\xEF\xBB\xBF", " 001 ", "\t", "k=v", "#", "'",
+    "\"",   "0x7fffffff",
 };
 
 std::string flipCase(std::string_view s) {
@@ -835,8 +841,8 @@ private:
             } catch (const StoreError&) {
                 refused = true;
             }
-            require(refused == !edited.has_value(), "ProfileFile and the document disagree on a write of several keys",
-                    section);
+            require(refused == !edited.has_value(),
+                    "ProfileFile and the document disagree on a write of several keys", section);
         }
         if (!edited) {
             return;
@@ -857,8 +863,8 @@ private:
                     last = j;
                 }
             }
-            require(next.value(section, keys[i]) == readAsValue(texts[last]), "a key of several does not read back",
-                    describe(section, keys[i]));
+            require(next.value(section, keys[i]) == readAsValue(texts[last]),
+                    "a key of several does not read back", describe(section, keys[i]));
             if (profile && numbers) {
                 require(profile->ReadNumber(section, keys[i], ~values[last]) == values[last],
                         "ReadNumber after WriteNumbers differs", describe(section, keys[i]));
@@ -950,10 +956,12 @@ private:
         try {
             edited = doc.withValue(section, key, text);
         } catch (const StoreError& e) {
-            require(!readsBack, "a write that would read back was refused", describe(section, key) + ": " + e.what());
+            require(!readsBack, "a write that would read back was refused",
+                    describe(section, key) + ": " + e.what());
         }
         if (!readsBack) {
-            require(!edited, "a write that cannot read back was accepted", describe(section, key) + "=" + text);
+            require(!edited, "a write that cannot read back was accepted",
+                    describe(section, key) + "=" + text);
         }
 
         if (profile) {
@@ -999,15 +1007,16 @@ private:
     void drop(const Model& model, const std::string& section) {
         const auto edited = doc.withoutSection(section);
         const auto want = model.withoutSection(section);
-        require(edited.has_value() == want.has_value(), "withoutSection disagrees on whether the section exists",
-                section);
+        require(edited.has_value() == want.has_value(),
+                "withoutSection disagrees on whether the section exists", section);
         if (profile) {
             profile->DropSection(section);
         }
         if (!edited) {
             return;
         }
-        require(*edited == *want, "erasing a section changed other bytes than the model", describe(*edited, *want));
+        require(*edited == *want, "erasing a section changed other bytes than the model",
+                describe(*edited, *want));
         IniDocument next(*edited);
         const int erased = model.findHeader(trimBlanks(section));
         checkOthersUnchanged(model, next, trimBlanks(section), erased, false);
@@ -1025,9 +1034,9 @@ private:
                 require(!got.has_value(), "a key of an erased section still reads", describe(section, key));
             } else {
                 const int k = model.findKey(nextCopy, key);
-                const auto fromNext = k < 0 ? std::nullopt
-                                            : std::optional<std::string_view>(
-                                                  model.lines[static_cast<std::size_t>(k)].value);
+                const auto fromNext =
+                    k < 0 ? std::nullopt
+                          : std::optional<std::string_view>(model.lines[static_cast<std::size_t>(k)].value);
                 require(got == fromNext, "after erasing, a key does not read from the next copy",
                         describe(section, key));
             }
@@ -1048,16 +1057,16 @@ private:
 // Operations for an input that is a plain file: list, read the first keys, rewrite one, add a key
 // and a section, erase the first section, convert and show a value.
 constexpr std::uint8_t defaultScript[] = {
-    0x00,                    // flags: memory only
-    0,                       // list
-    1, 0, 0,                 // read: first section, first key
-    1, 5, 5,                 // read: second section, second key
-    4, 0, 3, 0, 4, 'F', 'u', 'z', 'z', // write first section, vocabulary key, literal value
-    5, 0, 0, 0, 0, 0, 42,    // write number into the first key of the first section
-    4, 2, 3, 'n', 'e', 'w', 0, 4, 0, // write into a new section
-    7, 0,                    // erase the first section
-    9, 3,                    // convert a value of the file
-    10, 3,                   // show a value of the file
+    0x00,                                     // flags: memory only
+    0,                                        // list
+    1,    0, 0,                               // read: first section, first key
+    1,    5, 5,                               // read: second section, second key
+    4,    0, 3, 0,   4,   'F', 'u', 'z', 'z', // write first section, vocabulary key, literal value
+    5,    0, 0, 0,   0,   0,   42,            // write number into the first key of the first section
+    4,    2, 3, 'n', 'e', 'w', 0,   4,   0,   // write into a new section
+    7,    0,                                  // erase the first section
+    9,    3,                                  // convert a value of the file
+    10,   3,                                  // show a value of the file
     0,
 };
 

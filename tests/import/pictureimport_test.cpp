@@ -101,7 +101,8 @@ TEST_F(PictureImport, BringsEverySourceTo800By600KeepingItsScanStructure) {
                           {"progressive", 640, 480, true, false},
                           {"tiny", 3, 2, false, false}};
     for (const Case& c : cases) {
-        const std::string source = WritePicture(sources, std::string(c.name) + ".jpg", pattern(c.w, c.h), c.progressive);
+        const std::string source =
+            WritePicture(sources, std::string(c.name) + ".jpg", pattern(c.w, c.h), c.progressive);
         const std::string written = ImportPicture(source, "007");
         EXPECT_EQ(written, PicturePath("007"));
         const std::string bytes = ReadWholeFile(written);
@@ -118,7 +119,8 @@ TEST_F(PictureImport, BringsEverySourceTo800By600KeepingItsScanStructure) {
         const Raster expected = ScaleNearest(JpegDecoder::decodeFile(source), 800, 600);
         // The source through the one nearest-neighbour scaling (whose mapping its own tests pin);
         // quality 90 leaves a few levels of difference on the pattern's sharp edges.
-        EXPECT_LT(meanDifference(result, expected), 4.5) << c.name << ": the picture is not the scaled source";
+        EXPECT_LT(meanDifference(result, expected), 4.5)
+            << c.name << ": the picture is not the scaled source";
     }
 }
 
@@ -183,7 +185,8 @@ TEST_F(PictureImport, AnUnwritableTargetIsReportedByItsPath) {
         ImportPicture(source, "009");
         ADD_FAILURE() << "no error without a picture folder";
     } catch (const StoreError& e) {
-        EXPECT_NE(std::string(e.what()).find("\"" + PicturePath("009") + "\" cannot be written"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("\"" + PicturePath("009") + "\" cannot be written"),
+                  std::string::npos)
             << e.what();
     }
 

@@ -26,28 +26,41 @@ TEST_P(CarListOrder, BuildsTheNamesInTheChosenOrder) {
     EXPECT_EQ(BuildCarList(GetParam().order), GetParam().expected);
 }
 
-const std::string speeds = "[1]\nNAME=Twelve\nSPEED=12\n[2]\nNAME=Hundred\nSPEED=100\n[3]\nNAME=Seven\nSPEED=7\n"
-                           "[4]\nNAME=AlsoTwelve\nSPEED=12\n";
+const std::string speeds =
+    "[1]\nNAME=Twelve\nSPEED=12\n[2]\nNAME=Hundred\nSPEED=100\n[3]\nNAME=Seven\nSPEED=7\n"
+    "[4]\nNAME=AlsoTwelve\nSPEED=12\n";
 const std::string odd = "[1]\nNAME=Fast\nSPEED=fast\nACCEL=5\n[2]\nNAME=Spaced\nSPEED=1 2\n[3]\nSPEED=3\n"
                         "[4]\nNAME=Missing\n[5]\nNAME=Hex\nSPEED=$10\nHANDLING=-20\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CarListOrder,
     testing::Values(
-        Case{"MissingFile", "", SortOrder::Name, {}},
-        Case{"EmptyFileByTotal", " ", SortOrder::Total, {}},
-        Case{"NameIsCaseSensitiveByByteCode", "[1]\nNAME=b\n[2]\nNAME=B\n[3]\nNAME=a\n[4]\nNAME=Zonda\n",
-             SortOrder::Name, {"B", "Zonda", "a", "b"}},
-        Case{"NameSortsUtf8AfterAscii", "[1]\nNAME=\xC5\xA0koda\n[2]\nNAME=Tatra\n[3]\nNAME=Aero\n", SortOrder::Name,
+        Case{"MissingFile", "", SortOrder::Name, {}}, Case{"EmptyFileByTotal", " ", SortOrder::Total, {}},
+        Case{"NameIsCaseSensitiveByByteCode",
+             "[1]\nNAME=b\n[2]\nNAME=B\n[3]\nNAME=a\n[4]\nNAME=Zonda\n",
+             SortOrder::Name,
+             {"B", "Zonda", "a", "b"}},
+        Case{"NameSortsUtf8AfterAscii",
+             "[1]\nNAME=\xC5\xA0koda\n[2]\nNAME=Tatra\n[3]\nNAME=Aero\n",
+             SortOrder::Name,
              {"Aero", "Tatra", "\xC5\xA0koda"}},
-        Case{"SpeedDescendingEqualKeepFileOrder", speeds, SortOrder::Speed,
+        Case{"SpeedDescendingEqualKeepFileOrder",
+             speeds,
+             SortOrder::Speed,
              {"Hundred", "Twelve", "AlsoTwelve", "Seven"}},
         Case{"SpeedOfOddValues", odd, SortOrder::Speed, {"Hex", "", "2 Spaced", "Fast", "Missing"}},
-        Case{"AccelerationMissingIsZero", odd, SortOrder::Acceleration, {"Fast", "Spaced", "", "Missing", "Hex"}},
+        Case{"AccelerationMissingIsZero",
+             odd,
+             SortOrder::Acceleration,
+             {"Fast", "Spaced", "", "Missing", "Hex"}},
         Case{"HandlingNegativeLast", odd, SortOrder::Handling, {"Fast", "Spaced", "", "Missing", "Hex"}},
-        Case{"TotalAddsIntegersMissingAsZero", odd, SortOrder::Total, {"Fast", "", "Spaced", "Missing", "Hex"}},
+        Case{"TotalAddsIntegersMissingAsZero",
+             odd,
+             SortOrder::Total,
+             {"Fast", "", "Spaced", "Missing", "Hex"}},
         Case{"TotalOfHugeValuesStaysInRange",
-             "[1]\nNAME=Huge\nSPEED=2147483647\nACCEL=2147483647\n[2]\nNAME=Small\nSPEED=1\n", SortOrder::Total,
+             "[1]\nNAME=Huge\nSPEED=2147483647\nACCEL=2147483647\n[2]\nNAME=Small\nSPEED=1\n",
+             SortOrder::Total,
              {"Huge", "Small"}}),
     [](const testing::TestParamInfo<Case>& row) { return row.param.name; });
 
@@ -65,7 +78,8 @@ void referenceBubbleSort(Names& entries, Greater greater) {
 
 TEST(CarListSorts, GiveExactlyTheOrderOfTheAdjacentExchangeSort) {
     std::mt19937 random(7);
-    const char* const pieces[] = {"", " ", "1", "12", "-3", "-", "a", "A", "b", "\xC5\xA0", "007", "99", "2147483648"};
+    const char* const pieces[] = {"",  " ", "1",        "12",  "-3", "-",         "a",
+                                  "A", "b", "\xC5\xA0", "007", "99", "2147483648"};
     for (int round = 0; round < 200; ++round) {
         Names entries(random() % 40);
         for (auto& e : entries) {
@@ -100,7 +114,8 @@ TEST(CarListSorts, GiveExactlyTheOrderOfTheAdjacentExchangeSort) {
         Names byValue = entries;
         Names expectedByValue = entries;
         SortByValue(byValue);
-        referenceBubbleSort(expectedByValue, [&](const std::string& a, const std::string& b) { return key(a) < key(b); });
+        referenceBubbleSort(expectedByValue,
+                            [&](const std::string& a, const std::string& b) { return key(a) < key(b); });
         ASSERT_EQ(byValue, expectedByValue);
     }
 }

@@ -12,8 +12,8 @@ TEST(BarPercentage, ScalesBy178AndTheBarClampsIt) {
         std::int32_t value;
         int shown;
     };
-    const Row rows[] = {{0, 0}, {1, 1}, {89, 50}, {177, 99}, {178, 100}, {179, 100}, {-1, 0}, {-500, 0},
-                        {INT_MAX, 100}, {INT_MIN, 0}};
+    const Row rows[] = {{0, 0},     {1, 1},  {89, 50},  {177, 99},      {178, 100},
+                        {179, 100}, {-1, 0}, {-500, 0}, {INT_MAX, 100}, {INT_MIN, 0}};
     for (const Row& r : rows) {
         EXPECT_EQ(ClampToBar(BarPercentage(r.value), 0, 100), r.shown) << "value " << r.value;
     }
@@ -22,14 +22,18 @@ TEST(BarPercentage, ScalesBy178AndTheBarClampsIt) {
 
 TEST(PanelPositions, TotalAddsTheClampedPositions) {
     TempFolder folder;
-    folder.write("carprofiles.ini", "[a]\nspeed=179\naccel=179\nhandling=179\n[b]\nspeed=178\naccel=178\nhandling=178\n"
-                                    "[c]\nspeed=89\naccel=-4\nhandling=x\n[d]\nSPEED=0x10\n");
+    folder.write("carprofiles.ini",
+                 "[a]\nspeed=179\naccel=179\nhandling=179\n[b]\nspeed=178\naccel=178\nhandling=178\n"
+                 "[c]\nspeed=89\naccel=-4\nhandling=x\n[d]\nSPEED=0x10\n");
     struct Row {
         const char* id;
         std::array<int, 4> bars;
     };
-    const Row rows[] = {{"a", {100, 100, 100, 300}}, {"b", {100, 100, 100, 300}}, {"c", {50, 0, 0, 50}},
-                        {"d", {9, 0, 0, 9}}, {"missing", {0, 0, 0, 0}}};
+    const Row rows[] = {{"a", {100, 100, 100, 300}},
+                        {"b", {100, 100, 100, 300}},
+                        {"c", {50, 0, 0, 50}},
+                        {"d", {9, 0, 0, 9}},
+                        {"missing", {0, 0, 0, 0}}};
     for (const Row& r : rows) {
         EXPECT_EQ(ReadPanelPositions(r.id).bars, r.bars) << r.id;
     }

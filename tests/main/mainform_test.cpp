@@ -41,10 +41,16 @@ protected:
         return widget;
     }
     QComboBox* selector(int k) { return find<QComboBox>(k == 1 ? "CarList1" : "CarList2"); }
-    QString label(const char* row, int k) { return find<QLabel>((std::string("lbl") + row + std::to_string(k)).c_str())->text(); }
-    int bar(const char* row, int k) { return find<QProgressBar>((std::string("pb") + row + std::to_string(k)).c_str())->value(); }
+    QString label(const char* row, int k) {
+        return find<QLabel>((std::string("lbl") + row + std::to_string(k)).c_str())->text();
+    }
+    int bar(const char* row, int k) {
+        return find<QProgressBar>((std::string("pb") + row + std::to_string(k)).c_str())->value();
+    }
     QColor colour(const char* row, int k) {
-        return find<QLabel>((std::string("lbl") + row + std::to_string(k)).c_str())->palette().color(QPalette::WindowText);
+        return find<QLabel>((std::string("lbl") + row + std::to_string(k)).c_str())
+            ->palette()
+            .color(QPalette::WindowText);
     }
     PictureView* picture(int k) { return find<PictureView>(k == 1 ? "CarImage1" : "CarImage2"); }
 
@@ -71,14 +77,15 @@ protected:
 const QColor black(0, 0, 0), green(0, 128, 0), red(255, 0, 0);
 
 TEST_F(MainFormTest, StartsWithFilledSelectorsAndEmptyPanels) {
-    EXPECT_EQ(form->windowTitle(), QStringLiteral(":: NFS:MW - Rivalscope by Morwick / Překlad by Tobrin ::"));
-    for (const char* name : {"GroupBox1", "GroupBox2", "Panel2", "Panel3", "Label1", "Label2", "Label3", "Label7",
-                             "Label4", "Label5", "Label6", "Label9"}) {
+    EXPECT_EQ(form->windowTitle(),
+              QStringLiteral(":: NFS:MW - Rivalscope by Morwick / Překlad by Tobrin ::"));
+    for (const char* name : {"GroupBox1", "GroupBox2", "Panel2", "Panel3", "Label1", "Label2", "Label3",
+                             "Label7", "Label4", "Label5", "Label6", "Label9"}) {
         find<QWidget>(name);
     }
     for (int k : {1, 2}) {
-        EXPECT_EQ(entries(k), (QStringList{QStringLiteral("GOLF"), QStringLiteral("Golf"), QStringLiteral("Zonda"),
-                                           QStringLiteral("Škoda")}));
+        EXPECT_EQ(entries(k), (QStringList{QStringLiteral("GOLF"), QStringLiteral("Golf"),
+                                           QStringLiteral("Zonda"), QStringLiteral("Škoda")}));
         EXPECT_EQ(selector(k)->currentIndex(), -1);
         EXPECT_FALSE(picture(k)->hasPicture());
         for (const char* row : {"Speed", "Accel", "Handling", "Total"}) {
@@ -105,8 +112,9 @@ TEST_F(MainFormTest, MenusCarryTheirCaptionsAndSeparators) {
     for (QAction* a : find<QMenu>("Sortby1")->actions()) {
         sortItems << (a->isSeparator() ? QStringLiteral("-") : a->text());
     }
-    EXPECT_EQ(sortItems, (QStringList{QStringLiteral("Jméno"), QStringLiteral("-"), QStringLiteral("Rychlost"),
-                                      QStringLiteral("Akcelerace"), QStringLiteral("Řízení"), QStringLiteral("Celkem")}));
+    EXPECT_EQ(sortItems, (QStringList{QStringLiteral("Jméno"), QStringLiteral("-"),
+                                      QStringLiteral("Rychlost"), QStringLiteral("Akcelerace"),
+                                      QStringLiteral("Řízení"), QStringLiteral("Celkem")}));
     EXPECT_EQ(find<QMenu>("File1")->title(), QStringLiteral("Soubor"));
     EXPECT_EQ(find<QMenu>("Sortby1")->title(), QStringLiteral("Seřadit"));
 }
@@ -158,8 +166,8 @@ TEST_F(MainFormTest, ASortChoiceRefillsBothSelectorsAndKeepsThePanels) {
     EXPECT_EQ(form->sortOrder(), SortOrder::Speed);
     EXPECT_FALSE(find<QAction>("Name1")->isChecked());
     for (int k : {1, 2}) {
-        EXPECT_EQ(entries(k), (QStringList{QStringLiteral("Zonda"), QStringLiteral("Škoda"), QStringLiteral("Golf"),
-                                           QStringLiteral("GOLF")}));
+        EXPECT_EQ(entries(k), (QStringList{QStringLiteral("Zonda"), QStringLiteral("Škoda"),
+                                           QStringLiteral("Golf"), QStringLiteral("GOLF")}));
         EXPECT_EQ(selector(k)->currentIndex(), -1);
     }
     EXPECT_EQ(label("Speed", 1), QStringLiteral("100"));
@@ -183,7 +191,8 @@ TEST_F(MainFormTest, AMissingPictureIsReportedAndLeavesThePanelAsItWas) {
     std::filesystem::remove(folder.file("cars/004.jpg"));
     pick(1, QStringLiteral("Škoda"));
     ASSERT_EQ(MessageBoxes::shownTexts().size(), 1);
-    EXPECT_TRUE(MessageBoxes::shownTexts()[0].contains(QStringLiteral("004.jpg"))) << MessageBoxes::shownTexts()[0].toStdString();
+    EXPECT_TRUE(MessageBoxes::shownTexts()[0].contains(QStringLiteral("004.jpg")))
+        << MessageBoxes::shownTexts()[0].toStdString();
     EXPECT_EQ(label("Speed", 1), QStringLiteral("100")) << "the panel keeps Zonda's numbers";
     EXPECT_GT(picture(1)->currentPicture().row(0)[1], 150) << "and Zonda's green picture";
     EXPECT_EQ(colour("Speed", 1), before);
@@ -251,7 +260,8 @@ TEST_F(MainFormTest, OpensTheEditorAndTheAboutWindowModallyAndCloses) {
             }
         });
         find<QAction>(item)->trigger();
-        EXPECT_EQ(opened, QString::fromUtf8(std::string_view(item) == "Info1" ? "TAboutBox" : "TCarEditorForm"));
+        EXPECT_EQ(opened,
+                  QString::fromUtf8(std::string_view(item) == "Info1" ? "TAboutBox" : "TCarEditorForm"));
     }
     form->show();
     find<QAction>("Close1")->trigger();

@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 namespace {
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
     const xcb_atom_t a = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     std::free(reply);
     return a;
@@ -61,7 +61,8 @@ xcb_window_t findMainWindow(xcb_connection_t* c, xcb_window_t root) {
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
         const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         std::free(attributes);
-        if (viewable && windowTitle(c, children[i], netWmName, utf8).find("NFS:MW - Rivalscope") != std::string::npos) {
+        if (viewable &&
+            windowTitle(c, children[i], netWmName, utf8).find("NFS:MW - Rivalscope") != std::string::npos) {
             found = children[i];
         }
     }

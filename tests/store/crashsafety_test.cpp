@@ -1,5 +1,5 @@
-#include "integerconversion.h"
 #include "inidocument.h"
+#include "integerconversion.h"
 #include "paths.h"
 #include "profilefile.h"
 #include "tempfolder.h"
@@ -39,7 +39,8 @@ TEST(CrashSafety, AKilledWriterLeavesTheOldOrTheNewFile) {
             for (int n = 1;; ++n) {
                 ProfileFile profile;
                 profile.WriteNumber(sectionName(n % carCount), "speed", round * 100000 + n);
-                profile.WriteText(sectionName((n * 7) % carCount), "PICTURE", "x" + std::to_string(n) + ".jpg");
+                profile.WriteText(sectionName((n * 7) % carCount), "PICTURE",
+                                  "x" + std::to_string(n) + ".jpg");
             }
         }
         usleep(static_cast<useconds_t>(1000 + random() % 30000));

@@ -95,15 +95,17 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"NewKeyAfterLastLineWithoutEnd", "[a]\nk=1", "a", "j", "2", "[a]\nk=1\r\nj=2\r\n"},
         EditCase{"NewSectionAtEnd", "[a]\nk=1\n", "b", "k", "2", "[a]\nk=1\n[b]\r\nk=2\r\n"},
         EditCase{"NewSectionAfterLineWithoutEnd", "[a]\nk=1", "b", "k", "2", "[a]\nk=1\r\n[b]\r\nk=2\r\n"},
-        EditCase{"NewSectionAfterByteOrderMarkOnly", "\xEF\xBB\xBF", "b", "k", "2", "\xEF\xBB\xBF[b]\r\nk=2\r\n"},
+        EditCase{"NewSectionAfterByteOrderMarkOnly", "\xEF\xBB\xBF", "b", "k", "2",
+                 "\xEF\xBB\xBF[b]\r\nk=2\r\n"},
         EditCase{"FirstOfDuplicateSections", "[a]\nk=1\n[a]\nk=2\n", "a", "k", "3", "[a]\nk=3\n[a]\nk=2\n"},
         EditCase{"EmptyValueKeepsKey", "[a]\nk=1\n", "a", "k", "", "[a]\nk=\n"},
         EditCase{"QuotedValueReplaced", "[a]\nk=\"1\"\n", "a", "k", "2", "[a]\nk=2\n"}),
     [](const testing::TestParamInfo<EditCase>& row) { return row.param.name; });
 
 TEST(IniEditing, SeveralKeysAtOnceEqualOneWriteAfterTheOther) {
-    const std::string files[] = {"", "[a]\r\nspeed=1\r\n; note\r\n[b]\r\nx=1", "[b]\nx=1\n[a]\nACCEL = 7\npicture=a.jpg",
-                                 "\xEF\xBB\xBF[a]", "[A]\nhandling=3\n[a]\nspeed=9\n"};
+    const std::string files[] = {"", "[a]\r\nspeed=1\r\n; note\r\n[b]\r\nx=1",
+                                 "[b]\nx=1\n[a]\nACCEL = 7\npicture=a.jpg", "\xEF\xBB\xBF[a]",
+                                 "[A]\nhandling=3\n[a]\nspeed=9\n"};
     const std::vector<IniDocument::KeyValue> writes[] = {
         {{"speed", "14"}, {"accel", "20"}, {"handling", "179"}},
         {{"handling", "5"}, {"speed", "6"}},
@@ -124,8 +126,9 @@ TEST(IniEditing, SeveralKeysAtOnceEqualOneWriteAfterTheOther) {
 }
 
 TEST(IniEditing, ReplacingValuesMovesTheIndexExactlyAsANewParseWouldRead) {
-    const std::string file = "; top\r\n[a]\r\nspeed = 1 \r\nNAME=\"Golf\"\r\naccel=22\r\n[b]\nx=1\n[A]\nspeed=9\n"
-                             "[c]\r\nk='q'\r\nj=2";
+    const std::string file =
+        "; top\r\n[a]\r\nspeed = 1 \r\nNAME=\"Golf\"\r\naccel=22\r\n[b]\nx=1\n[A]\nspeed=9\n"
+        "[c]\r\nk='q'\r\nj=2";
     const std::vector<IniDocument::KeyValue> writes[] = {
         {{"speed", "179"}},
         {{"accel", ""}, {"speed", "1234567"}, {"name", " 'Polo' "}},

@@ -20,9 +20,7 @@
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(const std::string& text) {
-    return {text.begin(), text.end()};
-}
+std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 // Ramps in every channel, with a flat bright rectangle, a round blue spot and a fine checkerboard:
 // smooth areas, sharp edges and detail at the pixel scale.
@@ -89,9 +87,9 @@ Raster ParsePnm(const std::string& text) {
 ::testing::AssertionResult SameRows(const Raster& actual, const Raster& expected, int rows) {
     // The first `rows` rows are compared; both must have them (a top-rows decode has no more).
     if (actual.width != expected.width || actual.height < rows || expected.height < rows) {
-        return ::testing::AssertionFailure() << "size " << actual.width << "x" << actual.height
-                                             << ", expected " << expected.width << "x" << expected.height
-                                             << " with at least " << rows << " rows";
+        return ::testing::AssertionFailure()
+               << "size " << actual.width << "x" << actual.height << ", expected " << expected.width << "x"
+               << expected.height << " with at least " << rows << " rows";
     }
     int differing = 0;
     std::ostringstream first;
@@ -303,15 +301,14 @@ TEST_P(JpegDecoderTop, TopRowsEqualTheFullDecode) {
         EXPECT_TRUE(SameRows(top, full, lastRow + 1));
         EXPECT_EQ(header.height, f.height);
         EXPECT_EQ(top.height, lastRow + 1) << "only the rows asked for are kept";
-        EXPECT_EQ(top.rgb.size(), static_cast<std::size_t>(lastRow + 1) * static_cast<std::size_t>(f.width) * 3);
+        EXPECT_EQ(top.rgb.size(),
+                  static_cast<std::size_t>(lastRow + 1) * static_cast<std::size_t>(f.width) * 3);
     }
     // Past the bottom the whole picture comes out.
     EXPECT_TRUE(SameRows(JpegDecoder::decodeTop(bytes, f.height + 100), full, f.height));
 }
 
-std::string FixtureName(const ::testing::TestParamInfo<Fixture>& param) {
-    return param.param.name;
-}
+std::string FixtureName(const ::testing::TestParamInfo<Fixture>& param) { return param.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(ImportSize, JpegDecoderTop, ::testing::ValuesIn(topFixtures), FixtureName);
 
@@ -411,8 +408,8 @@ TEST(JpegDecoderErrors, MessageTextIsLibjpegsFormattedTextWithItsNumber) {
         FAIL() << "no error";
     } catch (const JpegError& e) {
         EXPECT_EQ(e.libraryText(), "Not a JPEG file: starts with 0x47 0x49");
-        EXPECT_EQ(std::string(e.what()), "Not a JPEG file: starts with 0x47 0x49 (JPEG error #" +
-                                             std::to_string(JERR_NO_SOI) + ")");
+        EXPECT_EQ(std::string(e.what()),
+                  "Not a JPEG file: starts with 0x47 0x49 (JPEG error #" + std::to_string(JERR_NO_SOI) + ")");
     }
 }
 

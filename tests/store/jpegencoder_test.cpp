@@ -148,9 +148,7 @@ std::string Ppm(const Raster& picture) {
     return text;
 }
 
-std::vector<std::uint8_t> Bytes(const std::string& text) {
-    return {text.begin(), text.end()};
-}
+std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 struct EncodeCase {
     std::string name;
@@ -326,9 +324,7 @@ const EncodeCase encodeCases[] = {
     {"ProgressiveLarge", true, 800, 600},
 };
 
-std::string EncodeCaseName(const ::testing::TestParamInfo<EncodeCase>& param) {
-    return param.param.name;
-}
+std::string EncodeCaseName(const ::testing::TestParamInfo<EncodeCase>& param) { return param.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, JpegEncoderOutput, ::testing::ValuesIn(encodeCases), EncodeCaseName);
 

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 void backdate(const std::string& path, int secondsAgo, long nanoseconds = 123456789) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    const timespec times[2] = {{now.tv_sec - secondsAgo, nanoseconds}, {now.tv_sec - secondsAgo, nanoseconds}};
+    const timespec times[2] = {{now.tv_sec - secondsAgo, nanoseconds},
+                               {now.tv_sec - secondsAgo, nanoseconds}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
@@ -196,7 +197,8 @@ TEST_P(RefusedWrite, NamesTheFileAndChangesNothing) {
         fs::create_directory(profilePath);
         break;
     }
-    const auto before = fs::exists(profilePath) && fs::is_regular_file(profilePath) ? ReadWholeFile(profilePath) : "";
+    const auto before =
+        fs::exists(profilePath) && fs::is_regular_file(profilePath) ? ReadWholeFile(profilePath) : "";
 
     for (int operation = 0; operation < 3; ++operation) {
         ProfileFile profile;
@@ -213,8 +215,9 @@ TEST_P(RefusedWrite, NamesTheFileAndChangesNothing) {
             }
             ADD_FAILURE() << "operation " << operation << " was not refused";
         } catch (const StoreError& e) {
-            EXPECT_NE(std::string(e.what()).find("The car profile file \"" + profilePath + "\" cannot be written"),
-                      std::string::npos)
+            EXPECT_NE(
+                std::string(e.what()).find("The car profile file \"" + profilePath + "\" cannot be written"),
+                std::string::npos)
                 << e.what();
         }
     }
@@ -228,8 +231,8 @@ TEST_P(RefusedWrite, NamesTheFileAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Obstacles, RefusedWrite,
-                         testing::Values(Obstacle::ReadOnlyFile, Obstacle::ReadOnlyFolder, Obstacle::MissingFolder,
-                                         Obstacle::FileIsAFolder));
+                         testing::Values(Obstacle::ReadOnlyFile, Obstacle::ReadOnlyFolder,
+                                         Obstacle::MissingFolder, Obstacle::FileIsAFolder));
 
 TEST(ProfileFileReading, AFolderInPlaceOfTheFileReadsAsEmpty) {
     TempFolder folder;

@@ -24,12 +24,8 @@ Raster CoordinatePicture(int width, int height) {
     return picture;
 }
 
-int ColumnOf(const std::uint8_t* p) {
-    return p[0] | ((p[2] & 0x0F) << 8);
-}
-int RowOf(const std::uint8_t* p) {
-    return p[1] | ((p[2] >> 4) << 8);
-}
+int ColumnOf(const std::uint8_t* p) { return p[0] | ((p[2] & 0x0F) << 8); }
+int RowOf(const std::uint8_t* p) { return p[1] | ((p[2] >> 4) << 8); }
 
 // The source position under the centre of target pixel t, in floating point.
 int CentreSource(int t, int source, int target) {
@@ -75,15 +71,9 @@ TEST_P(ScaleNearestMapping, EachPixelCopiesTheSourcePixelUnderItsCentre) {
     EXPECT_EQ(wrong, 0);
 }
 
-int Same(int t) {
-    return t;
-}
-int Half(int t) {
-    return t / 2;
-}
-int NextOdd(int t) {
-    return 2 * t + 1;
-}
+int Same(int t) { return t; }
+int Half(int t) { return t / 2; }
+int NextOdd(int t) { return 2 * t + 1; }
 
 const ScaleCase scaleCases[] = {
     {"Identity", 37, 23, 37, 23, Same},
@@ -101,9 +91,7 @@ const ScaleCase scaleCases[] = {
     {"ManyToSinglePixel", 9, 6, 1, 1, nullptr},
 };
 
-std::string ScaleCaseName(const ::testing::TestParamInfo<ScaleCase>& param) {
-    return param.param.name;
-}
+std::string ScaleCaseName(const ::testing::TestParamInfo<ScaleCase>& param) { return param.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScaleNearestMapping, ::testing::ValuesIn(scaleCases), ScaleCaseName);
 

@@ -34,6 +34,7 @@ Raster BarRaster(int width, int height, int speedRow, int speed, int accelRow, i
     return raster;
 }
 
-std::string WritePicture(const TempFolder& folder, const std::string& name, const Raster& picture, bool progressive) {
+std::string WritePicture(const TempFolder& folder, const std::string& name, const Raster& picture,
+                         bool progressive) {
     return folder.write(name, JpegEncoder::encode(picture, progressive));
 }
