@@ -60,7 +60,6 @@ private:
 };
 
 TCarEditorForm::TCarEditorForm(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::CarEditorForm>()) {
-    Q_INIT_RESOURCE(careditor); // the toolbar images live in this static library
     ui->setupUi(this);
     ui->ToolBar1->actions().at(4)->setObjectName(QStringLiteral("ToolButton3"));
     ui->CarImage->setCentred(false);
