@@ -3,11 +3,10 @@
 #include "errorreport.h"
 #include "programicon.h"
 #include "ui_about.h"
+#include "windowlook.h"
 
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 
 namespace {
 
@@ -27,28 +26,20 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     setWindowIcon(ProgramIcon());
 
     ui->ProgramIcon->setPixmap(ProgramIcon().pixmap(32, 32));
+    // Designer's fonts have point sizes only, and the window is laid out in pixels.
     QFont bold = ui->ProductName->font();
     bold.setBold(true);
     bold.setPixelSize(13);
     ui->ProductName->setFont(bold);
 
-    // The link: blue, underlined, a hand over it; a click hands the address to the browser.
+    // The link looks as the layout draws it (blue, underlined, a hand over it); a click hands the
+    // address to the browser.
     ui->Comments->setText(homePage.toString());
-    QFont underlined = ui->Comments->font();
-    underlined.setUnderline(true);
-    ui->Comments->setFont(underlined);
-    QPalette palette = ui->Comments->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    ui->Comments->setPalette(palette);
-    ui->Comments->setCursor(Qt::PointingHandCursor);
     ui->Comments->installEventFilter(this);
 
     connect(ui->OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    CentreOnScreen(*this);
 }
 
 TAboutBox::~TAboutBox() = default;

@@ -15,3 +15,15 @@ std::vector<qsizetype> CaptionOrder(const QStringList& captions) {
     });
     return order;
 }
+
+std::vector<qsizetype> LoadedCaptionOrder(const QStringList& captions) {
+    qsizetype sorted = captions.size();
+    while (sorted > 0 && captions[sorted - 1].isEmpty()) {
+        --sorted;
+    }
+    std::vector<qsizetype> order = CaptionOrder(captions.mid(0, sorted));
+    for (qsizetype i = sorted; i < captions.size(); ++i) {
+        order.push_back(i);
+    }
+    return order;
+}

@@ -3,6 +3,7 @@
 #include "captionorder.h"
 #include "carids.h"
 #include "carpicture.h"
+#include "displaytext.h"
 #include "errorreport.h"
 #include "filedialogs.h"
 #include "jpegdecoder.h"
@@ -10,7 +11,6 @@
 #include "performancescan.h"
 #include "pictureimport.h"
 #include "profilefile.h"
-#include "textcodec.h"
 #include "ui_careditor.h"
 
 #include <QCloseEvent>
@@ -24,11 +24,7 @@ namespace {
 // The car ID is kept as the bytes of its section name; the column shows it as text.
 constexpr int carIdRole = Qt::UserRole;
 
-QString Shown(const std::string& stored) { return QString::fromUtf8(DisplayText(stored)); }
-
-std::string Stored(const QString& typed) { return StoredText(typed.toUtf8().toStdString()); }
-
-std::string CarIdOf(const QTreeWidgetItem* item) {
+std::string carIdOf(const QTreeWidgetItem* item) {
     return item->data(1, carIdRole).toByteArray().toStdString();
 }
 
@@ -65,15 +61,12 @@ TCarEditorForm::TCarEditorForm(QWidget* parent) : QDialog(parent), ui(std::make_
     ui->CarImage->setCentred(false);
 
     QTreeWidget* list = ui->CarList;
-    list->header()->setSectionsClickable(false);
-    list->header()->setSortIndicatorShown(false);
     // The name column keeps its width; the ID column takes what is left, so no sideways scrolling.
-    list->header()->setStretchLastSection(false);
-    list->header()->setMinimumSectionSize(20);
+    // (Designer has no per-column resize modes; the rest of the header is in the layout.)
+    list->header()->setSectionsClickable(false);
     list->header()->setSectionResizeMode(0, QHeaderView::Fixed);
     list->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     list->setColumnWidth(0, 200);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The selected car stays marked while the name field has the focus.
     QPalette palette = list->palette();
     for (const auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
@@ -99,11 +92,11 @@ void TCarEditorForm::FormCreate() {
 }
 
 void TCarEditorForm::CarListClick() {
-    ErrorReport::Guarded(this, [&] { ShowSelectedCar(); });
+    ErrorReport::Guarded(this, [&] { showSelectedCar(); });
 }
 
 void TCarEditorForm::CarListKeyUp() {
-    ErrorReport::Guarded(this, [&] { ShowSelectedCar(); });
+    ErrorReport::Guarded(this, [&] { showSelectedCar(); });
 }
 
 void TCarEditorForm::LoadCarList() {
@@ -117,20 +110,9 @@ void TCarEditorForm::LoadCarList() {
     ui->CarList->clear();
     QStringList captions;
     for (const auto& name : names) {
-        captions.append(Shown(name));
+        captions.append(DisplayString(name));
     }
-    // Each car is added with an empty caption that is then set to its name, and only a changed caption
-    // sorts the list: so every car up to the last one with a name ends up sorted, and the nameless ones
-    // after it stay at the end in file order until the next sort.
-    qsizetype sorted = captions.size();
-    while (sorted > 0 && captions[sorted - 1].isEmpty()) {
-        --sorted;
-    }
-    std::vector<qsizetype> order = CaptionOrder(captions.mid(0, sorted));
-    for (qsizetype i = sorted; i < captions.size(); ++i) {
-        order.push_back(i);
-    }
-    for (const qsizetype i : order) {
+    for (const qsizetype i : LoadedCaptionOrder(captions)) {
         appendItem(sections[static_cast<std::size_t>(i)], captions[i]);
     }
 }
@@ -145,13 +127,13 @@ std::optional<std::string> TCarEditorForm::selectedCarId() const {
     if (item == nullptr) {
         return std::nullopt;
     }
-    return CarIdOf(item);
+    return carIdOf(item);
 }
 
 QTreeWidgetItem* TCarEditorForm::appendItem(const std::string& carId, const QString& caption) {
     auto* item = new QTreeWidgetItem(ui->CarList);
     item->setText(0, caption);
-    item->setText(1, Shown(carId));
+    item->setText(1, DisplayString(carId));
     item->setData(1, carIdRole, QByteArray::fromStdString(carId));
     item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     return item;
@@ -162,10 +144,10 @@ void TCarEditorForm::setCaption(QTreeWidgetItem* item, const QString& caption) {
         return;
     }
     item->setText(0, caption);
-    SortCarList();
+    sortCarList();
 }
 
-void TCarEditorForm::SortCarList() {
+void TCarEditorForm::sortCarList() {
     QTreeWidget* list = ui->CarList;
     QStringList captions;
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
@@ -197,7 +179,7 @@ void TCarEditorForm::SortCarList() {
     }
 }
 
-void TCarEditorForm::ShowSelectedCar() {
+void TCarEditorForm::showSelectedCar() {
     const auto id = selectedCarId();
     if (!id) {
         return;
@@ -208,7 +190,7 @@ void TCarEditorForm::ShowSelectedCar() {
         ui->CarImage->clear(); // a car without a usable picture is shown without one, silently
     }
     ProfileFile profile;
-    ui->eCarName->setText(Shown(profile.ReadText(*id, "NAME", "")));
+    ui->eCarName->setText(DisplayString(profile.ReadText(*id, "NAME", "")));
     ui->cBonusCar->setChecked(profile.ReadFlag(*id, "BONUSCAR", false));
 }
 
@@ -223,7 +205,7 @@ void TCarEditorForm::BNewClick() {
             profile.ListSections(ids); // a record the list does not show yet (made by a scan) is taken too
         }
         for (int i = 0; i < ui->CarList->topLevelItemCount(); ++i) {
-            ids.push_back(CarIdOf(ui->CarList->topLevelItem(i)));
+            ids.push_back(carIdOf(ui->CarList->topLevelItem(i)));
         }
         const std::string id = NextFreeCarId(ids);
         const QString caption = QStringLiteral("New Car");
@@ -244,7 +226,7 @@ void TCarEditorForm::BNewClick() {
             }
         }
         setCaption(appendItem(id, QString()), caption);
-        MessageBoxes::information(this, QStringLiteral("Car ID: ") + Shown(id) +
+        MessageBoxes::information(this, QStringLiteral("Car ID: ") + DisplayString(id) +
                                             QStringLiteral(" was successfully created!"));
     });
 }
@@ -255,11 +237,11 @@ void TCarEditorForm::BSaveClick() {
         if (scanning || item == nullptr) {
             return;
         }
-        const std::string id = CarIdOf(item);
+        const std::string id = carIdOf(item);
         const QString name = ui->eCarName->text();
         {
             ProfileFile profile;
-            profile.WriteText(id, "NAME", Stored(name));
+            profile.WriteText(id, "NAME", StoredBytes(name));
             profile.WriteFlag(id, "BONUSCAR", ui->cBonusCar->isChecked());
         }
         setCaption(item, name);
@@ -279,12 +261,12 @@ void TCarEditorForm::BDelClick() {
         }
         {
             ProfileFile profile;
-            profile.DropSection(CarIdOf(item));
+            profile.DropSection(carIdOf(item));
         }
         delete item;
         ui->CarList->clearSelection();
         ui->CarList->setCurrentItem(nullptr);
-        SortCarList();
+        sortCarList();
     });
 }
 
@@ -298,7 +280,7 @@ void TCarEditorForm::BImportPicClick() {
         if (chosen.isEmpty()) {
             return;
         }
-        const std::string written = ImportPicture(QFile::encodeName(chosen).toStdString(), CarIdOf(item));
+        const std::string written = ImportPicture(QFile::encodeName(chosen).toStdString(), carIdOf(item));
         ui->CarImage->setPicture(JpegDecoder::decodeFile(written));
     });
 }

@@ -46,11 +46,11 @@ protected:
 private:
     class ScanInProgress;
 
-    void ShowSelectedCar();
+    void showSelectedCar();
     QTreeWidgetItem* selectedItem() const;
     QTreeWidgetItem* appendItem(const std::string& carId, const QString& caption);
     void setCaption(QTreeWidgetItem* item, const QString& caption);
-    void SortCarList();
+    void sortCarList();
     void setCommandsEnabled(bool enabled);
 
     std::unique_ptr<Ui::CarEditorForm> ui;

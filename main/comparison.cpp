@@ -1,7 +1,7 @@
 #include "comparison.h"
 
+#include "displaytext.h"
 #include "profilefile.h"
-#include "textcodec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +14,7 @@ std::string FindCarId(const QString& displayName) {
     std::string result;
     for (std::size_t i = 0; i < sections.size(); ++i) {
         // Every match counts: of several cars with one name, the last in the file is found.
-        if (QString::compare(QString::fromUtf8(DisplayText(names[i])), displayName, Qt::CaseInsensitive) ==
-            0) {
+        if (QString::compare(DisplayString(names[i]), displayName, Qt::CaseInsensitive) == 0) {
             result = sections[i];
         }
     }

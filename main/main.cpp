@@ -4,13 +4,11 @@
 #include "careditor.h"
 #include "carpicture.h"
 #include "comparison.h"
+#include "displaytext.h"
 #include "errorreport.h"
 #include "pictureview.h"
-#include "textcodec.h"
 #include "ui_main.h"
-
-#include <QGuiApplication>
-#include <QScreen>
+#include "windowlook.h"
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::MainForm>()) {
     ui->setupUi(this);
@@ -27,6 +25,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
                     {ui->lblSpeed2, ui->lblAccel2, ui->lblHandling2, ui->lblTotal2}}};
     for (QGroupBox* box : {ui->GroupBox1, ui->GroupBox2}) {
         // A thin frame as the panels were laid out for: the picture view gets the box's full width less 4.
+        // The style's own frame is wider (3 pixels), and Designer can only add to it, so this stays here.
         const QMargins m = box->contentsMargins();
         box->setContentsMargins(2, m.top(), 2, 2);
     }
@@ -34,9 +33,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
         p.image->setCentred(true);
         connect(p.list, &QComboBox::activated, this, [this] { CarList1Change(); });
         for (QLabel* label : p.labels) {
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, labelBlack);
-            label->setPalette(palette);
+            SetTextColour(*label, labelBlack);
         }
     }
     for (QAction* item : sortItems()) {
@@ -46,10 +43,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     connect(ui->CarEditor1, &QAction::triggered, this, [this] { CarEditor1Click(); });
     connect(ui->Close1, &QAction::triggered, this, [this] { Close1Click(); });
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    CentreOnScreen(*this);
     FormCreate();
 }
 
@@ -76,7 +70,7 @@ void TMainForm::refill(QComboBox* selector) {
     QStringList entries;
     entries.reserve(static_cast<qsizetype>(names.size()));
     for (const auto& name : names) {
-        entries.append(QString::fromUtf8(DisplayText(name)));
+        entries.append(DisplayString(name));
     }
     selector->clear();
     selector->addItems(entries);
@@ -113,9 +107,7 @@ void TMainForm::ShowComparison() {
         const RowColours colours = CompareRow(panels[0].bars[row]->value(), panels[1].bars[row]->value());
         const QColor* colour[] = {&colours.first, &colours.second};
         for (std::size_t k = 0; k < 2; ++k) {
-            QPalette palette = panels[k].labels[row]->palette();
-            palette.setColor(QPalette::WindowText, *colour[k]);
-            panels[k].labels[row]->setPalette(palette);
+            SetTextColour(*panels[k].labels[row], *colour[k]);
         }
     }
 }
