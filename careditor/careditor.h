@@ -14,6 +14,8 @@ class CarEditorForm;
 
 // The car editor: keeps the car records, imports pictures and runs the performance scan. Every
 // command reads and writes the car profile file directly; nothing is kept when the window closes.
+// Control and handler names (CarList, BNew, ToolButton3, BNewClick, ...) are the program's fixed
+// vocabulary, as in the main window.
 class TCarEditorForm : public QDialog {
     Q_OBJECT
 

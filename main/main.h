@@ -19,6 +19,10 @@ class MainForm;
 
 // The main window: two car panels side by side, the sort menu, and the commands that open the car
 // editor and the about window.
+//
+// The names of the window, its controls and handlers (TMainForm, CarList1, otal1, N1, Name1Click, ...)
+// are the program's fixed vocabulary, kept from its original design, odd ones included ("otal1" is
+// the "Total" menu item): tests, layouts and notes refer to them, so they are not to be "fixed".
 class TMainForm : public QMainWindow {
     Q_OBJECT
 
