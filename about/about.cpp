@@ -7,6 +7,7 @@
 
 #include <QDesktopServices>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace {
 
@@ -44,11 +45,38 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
 
 TAboutBox::~TAboutBox() = default;
 
+// A click is a left press and its release, both over the link: one click opens the address once. The
+// second press of a double click arrives as a double-click event and starts no click of its own.
 bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui->Comments && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        CommentsClick();
-        return true;
+    if (watched != ui->Comments) {
+        return QDialog::eventFilter(watched, event);
+    }
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() == Qt::LeftButton) {
+            linkPressed = true;
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (mouse->button() == Qt::LeftButton) {
+            linkPressed = false;
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (mouse->button() == Qt::LeftButton) {
+            const bool click = linkPressed && ui->Comments->rect().contains(mouse->position().toPoint());
+            linkPressed = false;
+            if (click) {
+                CommentsClick();
+            }
+            return true;
+        }
+        break;
+    default:
+        break;
     }
     return QDialog::eventFilter(watched, event);
 }

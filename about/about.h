@@ -33,4 +33,5 @@ protected:
 
 private:
     std::unique_ptr<Ui::AboutBox> ui;
+    bool linkPressed = false; // a left press began on the link and has not been released yet
 };

@@ -29,7 +29,17 @@ MessageBoxes::Answer takeAnswer(const QString& text, MessageBoxes::Answer fallba
     return a;
 }
 
-QString title() { return QApplication::applicationDisplayName(); }
+// Texts hold car names and paths from the data: shown as they are, never read as markup.
+QMessageBox::StandardButton ask(QMessageBox::Icon icon, QWidget* parent, const QString& text,
+                                QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton,
+                                QMessageBox::StandardButton escapeButton) {
+    QMessageBox box(icon, QApplication::applicationDisplayName(), text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(defaultButton);
+    box.setEscapeButton(escapeButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
 
 } // namespace
 
@@ -38,7 +48,7 @@ void MessageBoxes::information(QWidget* parent, const QString& text) {
         takeAnswer(text, Answer::Ok);
         return;
     }
-    QMessageBox::information(parent, title(), text, QMessageBox::Ok);
+    ask(QMessageBox::Information, parent, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void MessageBoxes::error(QWidget* parent, const QString& text) {
@@ -46,17 +56,15 @@ void MessageBoxes::error(QWidget* parent, const QString& text) {
         takeAnswer(text, Answer::Ok);
         return;
     }
-    QMessageBox::critical(parent, title(), text, QMessageBox::Ok);
+    ask(QMessageBox::Critical, parent, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool MessageBoxes::confirm(QWidget* parent, const QString& text) {
     if (seam().answering) {
         return takeAnswer(text, Answer::Yes) == Answer::Yes;
     }
-    QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::Cancel, parent);
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Yes;
+    return ask(QMessageBox::Question, parent, text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes,
+               QMessageBox::Cancel) == QMessageBox::Yes;
 }
 
 void MessageBoxes::answerNext(Answer answer) {

@@ -371,7 +371,8 @@ void drawPanel(QPainter& p, const DemoCar& car, const std::array<int, 3>& barEnd
         p.drawText(QPointF(ScanWindow::firstColumn - 10 - width, y + labelMetrics.capHeight() / 2), label);
 
         // The scale's track below the bar, on rows the scan never reads.
-        p.fillRect(QRect(ScanWindow::firstColumn, y + 8, fullBarLastColumn - ScanWindow::firstColumn + 1, 2), QColor(40, 44, 56));
+        p.fillRect(QRect(ScanWindow::firstColumn, y + 8, fullBarLastColumn - ScanWindow::firstColumn + 1, 2),
+                   QColor(40, 44, 56));
 
         // The bar: nearly neutral in colour, so its end is sharp in brightness rather than in
         // subsampled colour, and the scan reads the same end after compression.
@@ -382,7 +383,9 @@ void drawPanel(QPainter& p, const DemoCar& car, const std::array<int, 3>& barEnd
             fill.setColorAt(1, QColor(226, 240, 255));
             // Whole pixels: no partly covered column at the end.
             p.setRenderHint(QPainter::Antialiasing, false);
-            p.fillRect(QRect(ScanWindow::firstColumn, y - barHalfHeight, last - ScanWindow::firstColumn + 1, 2 * barHalfHeight), fill);
+            p.fillRect(QRect(ScanWindow::firstColumn, y - barHalfHeight, last - ScanWindow::firstColumn + 1,
+                             2 * barHalfHeight),
+                       fill);
             p.setRenderHint(QPainter::Antialiasing, true);
         }
     }
