@@ -32,7 +32,7 @@ constexpr int carCount = 1000;
 
 // An 800 by 600 picture with detail everywhere, as a screenshot of the game has, and the three value
 // bars of its kind ending where the dark panel background begins.
-Raster CarPicture(int i, bool bonus) {
+Raster carPicture(int i, bool bonus) {
     std::uint32_t noise = 2463534242u + static_cast<std::uint32_t>(i);
     Raster picture = PaintedRaster(800, 600, [&](int x, int y, std::uint8_t* p) {
         noise ^= noise << 13;
@@ -66,7 +66,7 @@ public:
             if (sameAs != nullptr) {
                 fs::create_hard_link(sameAs->folder.file(name), folder.file(name)); // the same bytes
             } else {
-                folder.write(name, JpegEncoder::encode(CarPicture(i, isBonus(i)), false));
+                folder.write(name, JpegEncoder::encode(carPicture(i, isBonus(i)), false));
             }
             picturePaths.push_back(folder.file(name));
         }
@@ -83,9 +83,9 @@ public:
     std::vector<std::string> picturePaths;
 };
 
-void ScanOnce() { ScanPerformance({}); }
+void scanOnce() { ScanPerformance({}); }
 
-void DecodeEveryPicture(const ScanFolder& f) {
+void decodeEveryPicture(const ScanFolder& f) {
     for (const std::string& path : f.picturePaths) {
         const Raster picture = JpegDecoder::decode(JpegDecoder::readFile(path));
         benchmark::DoNotOptimize(picture.rgb.data());
@@ -95,9 +95,9 @@ void DecodeEveryPicture(const ScanFolder& f) {
 void BM_ScanAgainstFullDecode(benchmark::State& state) {
     const ScanFolder f(carCount);
     f.use();
-    ScanOnce(); // warm: the first decodes of a process cost more
+    scanOnce(); // warm: the first decodes of a process cost more
     MeasureRatio(
-        state, 0.75, [&] { DecodeEveryPicture(f); }, [&] { ScanOnce(); });
+        state, 0.75, [&] { decodeEveryPicture(f); }, [&] { scanOnce(); });
     state.counters["pictures"] = static_cast<double>(f.picturePaths.size());
 }
 BENCHMARK(BM_ScanAgainstFullDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
@@ -106,7 +106,7 @@ BENCHMARK(BM_ScanAgainstFullDecode)->UseManualTime()->Unit(benchmark::kMilliseco
 void BM_ScannedRowsAgainstFullDecode(benchmark::State& state) {
     const ScanFolder f(carCount);
     MeasureRatio(
-        state, 0.75, [&] { DecodeEveryPicture(f); },
+        state, 0.75, [&] { decodeEveryPicture(f); },
         [&] {
             int i = 0;
             for (const std::string& path : f.picturePaths) {
@@ -120,7 +120,7 @@ void BM_ScannedRowsAgainstFullDecode(benchmark::State& state) {
 BENCHMARK(BM_ScannedRowsAgainstFullDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // Resident memory in kB from /proc/self/status: "VmRSS" now or "VmHWM", the peak since the last reset.
-long StatusKb(const std::string& field) {
+long statusKb(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -132,11 +132,11 @@ long StatusKb(const std::string& field) {
 }
 
 // How far the resident memory rises above where it stood while one scan runs.
-long ScanPeakGrowthKb() {
+long scanPeakGrowthKb() {
     std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak to the present size
-    const long before = StatusKb("VmRSS");
-    ScanOnce();
-    return StatusKb("VmHWM") - before;
+    const long before = statusKb("VmRSS");
+    scanOnce();
+    return statusKb("VmHWM") - before;
 }
 
 void BM_ScanPeakMemory(benchmark::State& state) {
@@ -146,10 +146,10 @@ void BM_ScanPeakMemory(benchmark::State& state) {
     long growthMany = 0;
     for (auto _ : state) {
         few.use();
-        ScanOnce();
-        growthFew = ScanPeakGrowthKb();
+        scanOnce();
+        growthFew = scanPeakGrowthKb();
         many.use();
-        growthMany = ScanPeakGrowthKb();
+        growthMany = scanPeakGrowthKb();
     }
     state.counters["peak_kB_100"] = static_cast<double>(growthFew);
     state.counters["peak_kB_1000"] = static_cast<double>(growthMany);

@@ -106,7 +106,7 @@ TEST_F(CarEditorTest, TheWindowHasItsControlsUnderTheirNames) {
     EXPECT_EQ(control<QLabel>(*form, "Label1")->text(), fromUtf8("Jméno auta:"));
     EXPECT_EQ(bonusBox(*form)->text(), fromUtf8("Bonus auto"));
     for (const char* name : {"Panel1", "Panel2", "ToolButton3"}) {
-        EXPECT_NE(form->findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
+        NamedChild<QObject>(*form, name);
     }
     EXPECT_FALSE(view(*form)->isCentred());
 

@@ -238,12 +238,12 @@ const ReferenceCase referenceCases[] = {
     {{"TruncatedGrayProgressive", 64, 48, true, "-progressive", "", 50}, 1, true, {noBlockSmoothing}},
 };
 
-std::string ReferenceCaseName(const ::testing::TestParamInfo<ReferenceCase>& param) {
+std::string referenceCaseName(const ::testing::TestParamInfo<ReferenceCase>& param) {
     return param.param.fixture.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, JpegDecoderReference, ::testing::ValuesIn(referenceCases),
-                         ReferenceCaseName);
+                         referenceCaseName);
 
 // Pictures of the import size: several MCU rows above and below the rows asked for.
 const Fixture topFixtures[] = {
@@ -283,9 +283,9 @@ TEST_P(JpegDecoderTop, TopRowsEqualTheFullDecode) {
     EXPECT_TRUE(sameRows(JpegDecoder::decodeTop(bytes, f.height + 100), full, f.height));
 }
 
-std::string FixtureName(const ::testing::TestParamInfo<Fixture>& param) { return param.param.name; }
+std::string fixtureName(const ::testing::TestParamInfo<Fixture>& param) { return param.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(ImportSize, JpegDecoderTop, ::testing::ValuesIn(topFixtures), FixtureName);
+INSTANTIATE_TEST_SUITE_P(ImportSize, JpegDecoderTop, ::testing::ValuesIn(topFixtures), fixtureName);
 
 TEST(JpegDecoderTop, EncoderOutputTopRowsEqualTheFullDecode) {
     // The program's own files: 4:2:0 quality 90, baseline and progressive (optimised tables).

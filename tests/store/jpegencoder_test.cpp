@@ -300,9 +300,9 @@ const EncodeCase encodeCases[] = {
     {"ProgressiveLarge", true, 800, 600},
 };
 
-std::string EncodeCaseName(const ::testing::TestParamInfo<EncodeCase>& param) { return param.param.name; }
+std::string encodeCaseName(const ::testing::TestParamInfo<EncodeCase>& param) { return param.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, JpegEncoderOutput, ::testing::ValuesIn(encodeCases), EncodeCaseName);
+INSTANTIATE_TEST_SUITE_P(Pictures, JpegEncoderOutput, ::testing::ValuesIn(encodeCases), encodeCaseName);
 
 TEST(JpegEncoder, RefusesAnEmptyOrInconsistentRaster) {
     EXPECT_THROW(JpegEncoder::encode(Raster(), false), StoreError);
