@@ -1,17 +1,13 @@
+#include "carfiles.h"
 #include "carlist.h"
 #include "comparison.h"
-#include "paths.h"
 #include "profilefile.h"
 #include "ratio.h"
+#include "tempfolder.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -20,35 +16,16 @@ namespace {
 class CarDatabase {
 public:
     CarDatabase() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rivalscope-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        folder = pattern;
-        std::string content;
-        for (int i = 1; i <= 10000; ++i) {
-            std::string id = std::to_string(i);
-            id.insert(0, id.size() < 3 ? 3 - id.size() : 0, '0');
-            content += "[" + id + "]\r\nPICTURE=" + id + ".jpg\r\nNAME=Car " +
-                       std::to_string(i * 7919 % 10007) + "\r\nBONUSCAR=0\r\npicture=" + id +
-                       ".jpg\r\nspeed=" + std::to_string(1 + i * 37 % 179) +
-                       "\r\naccel=" + std::to_string(1 + i * 53 % 179) +
-                       "\r\nhandling=" + std::to_string(1 + i * 71 % 179) + "\r\n";
-        }
-        const std::string path = folder + "/carprofiles.ini";
-        std::ofstream(path, std::ios::binary) << content;
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        const timespec times[2] = {{now.tv_sec - 60, 0}, {now.tv_sec - 60, 0}};
-        utimensat(AT_FDCWD, path.c_str(), times, 0);
-        SetProgramDirectoryForTesting(folder);
-    }
-    ~CarDatabase() {
-        SetProgramDirectoryForTesting("");
-        std::filesystem::remove_all(folder);
+        const std::string path = folder.write("carprofiles.ini", GeneratedCarFile(1, 10000, [](int i) {
+                                                  return EditedAndScannedCar(
+                                                      i, "Car " + std::to_string(i * 7919 % 10007), false,
+                                                      {1 + i * 37 % 179, 1 + i * 53 % 179, 1 + i * 71 % 179});
+                                              }));
+        Backdate(path, 60);
     }
 
-    std::string folder;
+private:
+    TempFolder folder;
 };
 
 void readAndParse() {

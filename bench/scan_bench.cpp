@@ -3,21 +3,25 @@
 // The scan's decoding is also timed on its own, to tell its cost from that of the profile writes, and
 // the scan's peak memory is shown for 100 and for 1,000 pictures. The folders are made under TMPDIR.
 
+#include "carfiles.h"
+#include "carids.h"
 #include "jpegdecoder.h"
 #include "jpegencoder.h"
 #include "paths.h"
 #include "performancescan.h"
 #include "ratio.h"
+#include "tempfolder.h"
+#include "testpictures.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,43 +30,25 @@ namespace fs = std::filesystem;
 
 constexpr int carCount = 1000;
 
-std::string CarId(int i) {
-    std::string id = std::to_string(i);
-    id.insert(0, id.size() < 3 ? 3 - id.size() : 0, '0');
-    return id;
-}
-
 // An 800 by 600 picture with detail everywhere, as a screenshot of the game has, and the three value
 // bars of its kind ending where the dark panel background begins.
-Raster CarPicture(int i, bool bonus) {
-    Raster picture(800, 600);
+Raster carPicture(int i, bool bonus) {
     std::uint32_t noise = 2463534242u + static_cast<std::uint32_t>(i);
-    for (int y = 0; y < picture.height; ++y) {
-        std::uint8_t* row = picture.row(y);
-        for (int x = 0; x < picture.width; ++x) {
-            noise ^= noise << 13;
-            noise ^= noise >> 17;
-            noise ^= noise << 5;
-            const double shade = 0.5 + 0.25 * std::sin((x + 3 * i) / 23.0) + 0.25 * std::sin(y / 17.0 - i);
-            const int grain = static_cast<int>(noise % 24);
-            row[3 * x] = static_cast<std::uint8_t>(std::min(255.0, 40 + 150 * shade + grain));
-            row[3 * x + 1] = static_cast<std::uint8_t>(std::min(255.0, 30 + 120 * (1 - shade) + grain));
-            row[3 * x + 2] = static_cast<std::uint8_t>(std::min(255.0, 60 + 100 * shade + grain));
-        }
+    Raster picture = PaintedRaster(800, 600, [&](int x, int y, std::uint8_t* p) {
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        const double shade = 0.5 + 0.25 * std::sin((x + 3 * i) / 23.0) + 0.25 * std::sin(y / 17.0 - i);
+        const int grain = static_cast<int>(noise % 24);
+        p[0] = static_cast<std::uint8_t>(std::min(255.0, 40 + 150 * shade + grain));
+        p[1] = static_cast<std::uint8_t>(std::min(255.0, 30 + 120 * (1 - shade) + grain));
+        p[2] = static_cast<std::uint8_t>(std::min(255.0, 60 + 100 * shade + grain));
+    });
+    std::array<int, 3> values{};
+    for (std::size_t q = 0; q < values.size(); ++q) {
+        values[q] = 1 + (i * 37 + static_cast<int>(q) * 61) % 180;
     }
-    const auto& rows = bonus ? ScanWindow::bonusRows : ScanWindow::regularRows;
-    for (std::size_t q = 0; q < rows.size(); ++q) {
-        const int end = ScanWindow::firstColumn + (i * 37 + static_cast<int>(q) * 61) % 180;
-        for (int y = rows[q] - 5; y <= rows[q] + 5; ++y) {
-            std::uint8_t* row = picture.row(y);
-            for (int x = ScanWindow::firstColumn - 20; x < 790; ++x) {
-                const std::uint8_t v = x < end ? 235 : 15;
-                row[3 * x] = v;
-                row[3 * x + 1] = v;
-                row[3 * x + 2] = v;
-            }
-        }
-    }
+    DrawBars(picture, ValueBars(values, bonus ? ScanWindow::bonusRows : ScanWindow::regularRows));
     return picture;
 }
 
@@ -70,51 +56,36 @@ Raster CarPicture(int i, bool bonus) {
 class ScanFolder {
 public:
     explicit ScanFolder(int pictures, const ScanFolder* sameAs = nullptr) {
-        std::string pattern = (fs::temp_directory_path() / "rivalscope-scan-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        folder = pattern;
-        fs::create_directories(folder + "/cars");
-        std::string profile;
-        for (int i = 1; i <= carCount; ++i) {
-            const std::string id = CarId(i);
-            const bool bonus = i % 5 == 0;
-            profile += "[" + id + "]\r\nPICTURE=" + id + ".jpg\r\nNAME=Car number " + std::to_string(i) +
-                       "\r\nBONUSCAR=" + (bonus ? "1" : "0") + "\r\npicture=" + id +
-                       ".jpg\r\nspeed=1\r\naccel=1\r\nhandling=1\r\n";
-            if (i > pictures) {
-                continue;
-            }
-            const std::string path = folder + "/cars/" + id + ".jpg";
+        folder.write(
+            "carprofiles.ini", GeneratedCarFile(1, carCount, [](int i) {
+                return EditedAndScannedCar(i, "Car number " + std::to_string(i), isBonus(i), {1, 1, 1});
+            }));
+        fs::create_directories(folder.file("cars"));
+        for (int i = 1; i <= pictures; ++i) {
+            const std::string name = "cars/" + PaddedCarId(i) + ".jpg";
             if (sameAs != nullptr) {
-                fs::create_hard_link(sameAs->folder + "/cars/" + id + ".jpg", path); // the same bytes
+                fs::create_hard_link(sameAs->folder.file(name), folder.file(name)); // the same bytes
             } else {
-                const std::vector<std::uint8_t> jpeg = JpegEncoder::encode(CarPicture(i, bonus), false);
-                std::ofstream(path, std::ios::binary)
-                    .write(reinterpret_cast<const char*>(jpeg.data()),
-                           static_cast<std::streamsize>(jpeg.size()));
+                folder.write(name, JpegEncoder::encode(carPicture(i, isBonus(i)), false));
             }
-            picturePaths.push_back(path);
+            picturePaths.push_back(folder.file(name));
         }
-        std::ofstream(folder + "/carprofiles.ini", std::ios::binary) << profile;
     }
-    ~ScanFolder() {
-        SetProgramDirectoryForTesting("");
-        fs::remove_all(folder);
-    }
+    ~ScanFolder() { SetProgramDirectoryForTesting(""); }
     ScanFolder(const ScanFolder&) = delete;
     ScanFolder& operator=(const ScanFolder&) = delete;
 
-    void use() const { SetProgramDirectoryForTesting(folder); }
+    void use() const { SetProgramDirectoryForTesting(folder.path()); }
 
-    std::string folder;
+    static bool isBonus(int i) { return i % 5 == 0; }
+
+    TempFolder folder{false};
     std::vector<std::string> picturePaths;
 };
 
-void ScanOnce() { ScanPerformance({}); }
+void scanOnce() { ScanPerformance({}); }
 
-void DecodeEveryPicture(const ScanFolder& f) {
+void decodeEveryPicture(const ScanFolder& f) {
     for (const std::string& path : f.picturePaths) {
         const Raster picture = JpegDecoder::decode(JpegDecoder::readFile(path));
         benchmark::DoNotOptimize(picture.rgb.data());
@@ -124,9 +95,9 @@ void DecodeEveryPicture(const ScanFolder& f) {
 void BM_ScanAgainstFullDecode(benchmark::State& state) {
     const ScanFolder f(carCount);
     f.use();
-    ScanOnce(); // warm: the first decodes of a process cost more
+    scanOnce(); // warm: the first decodes of a process cost more
     MeasureRatio(
-        state, 0.75, [&] { DecodeEveryPicture(f); }, [&] { ScanOnce(); });
+        state, 0.75, [&] { decodeEveryPicture(f); }, [&] { scanOnce(); });
     state.counters["pictures"] = static_cast<double>(f.picturePaths.size());
 }
 BENCHMARK(BM_ScanAgainstFullDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
@@ -135,11 +106,11 @@ BENCHMARK(BM_ScanAgainstFullDecode)->UseManualTime()->Unit(benchmark::kMilliseco
 void BM_ScannedRowsAgainstFullDecode(benchmark::State& state) {
     const ScanFolder f(carCount);
     MeasureRatio(
-        state, 0.75, [&] { DecodeEveryPicture(f); },
+        state, 0.75, [&] { decodeEveryPicture(f); },
         [&] {
             int i = 0;
             for (const std::string& path : f.picturePaths) {
-                const bool bonus = ++i % 5 == 0;
+                const bool bonus = ScanFolder::isBonus(++i);
                 const int lastRow = (bonus ? ScanWindow::bonusRows : ScanWindow::regularRows).back();
                 const Raster top = JpegDecoder::decodeTop(JpegDecoder::readFile(path), lastRow);
                 benchmark::DoNotOptimize(MeasurePicture(top, bonus));
@@ -149,7 +120,7 @@ void BM_ScannedRowsAgainstFullDecode(benchmark::State& state) {
 BENCHMARK(BM_ScannedRowsAgainstFullDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // Resident memory in kB from /proc/self/status: "VmRSS" now or "VmHWM", the peak since the last reset.
-long StatusKb(const std::string& field) {
+long statusKb(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -161,11 +132,11 @@ long StatusKb(const std::string& field) {
 }
 
 // How far the resident memory rises above where it stood while one scan runs.
-long ScanPeakGrowthKb() {
+long scanPeakGrowthKb() {
     std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak to the present size
-    const long before = StatusKb("VmRSS");
-    ScanOnce();
-    return StatusKb("VmHWM") - before;
+    const long before = statusKb("VmRSS");
+    scanOnce();
+    return statusKb("VmHWM") - before;
 }
 
 void BM_ScanPeakMemory(benchmark::State& state) {
@@ -175,10 +146,10 @@ void BM_ScanPeakMemory(benchmark::State& state) {
     long growthMany = 0;
     for (auto _ : state) {
         few.use();
-        ScanOnce();
-        growthFew = ScanPeakGrowthKb();
+        scanOnce();
+        growthFew = scanPeakGrowthKb();
         many.use();
-        growthMany = ScanPeakGrowthKb();
+        growthMany = scanPeakGrowthKb();
     }
     state.counters["peak_kB_100"] = static_cast<double>(growthFew);
     state.counters["peak_kB_1000"] = static_cast<double>(growthMany);

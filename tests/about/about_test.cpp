@@ -1,4 +1,5 @@
 #include "about.h"
+#include "namedchild.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -20,9 +21,7 @@ protected:
 
     template <typename T>
     T* find(const char* name) {
-        T* w = box.findChild<T*>(QString::fromUtf8(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return NamedChild<T>(box, name);
     }
 
     std::vector<QUrl> opened;

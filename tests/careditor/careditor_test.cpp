@@ -2,11 +2,14 @@
 
 #include "filedialogs.h"
 #include "messageboxes.h"
+#include "namedchild.h"
 #include "paths.h"
 #include "pictureview.h"
 #include "profilefile.h"
-#include "scanpictures.h"
+#include "profilevalues.h"
+#include "scopeddefaultlocale.h"
 #include "tempfolder.h"
+#include "testpictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,7 +20,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QProgressBar>
 #include <QTest>
 #include <QToolBar>
@@ -36,18 +38,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString fromUtf8(const char* text) { return QString::fromUtf8(text); }
 
 using Row = std::pair<QString, QString>; // caption, car ID
 
 class CarEditorTest : public testing::Test {
 protected:
-    void SetUp() override { QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia)); }
-    void TearDown() override { QLocale::setDefault(previousLocale); }
-
     void profile(const std::string& content) const { folder.write("carprofiles.ini", content); }
+    // A picture that scans to 14, 24 and 34 on a regular car.
     void picture(const std::string& name) const {
-        folder.write("cars/" + name, Jpeg(BarPicture({{58, 600}, {89, 610}, {118, 620}})));
+        WritePicture(folder, "cars/" + name, BarPicture(ValueBars({14, 24, 34})));
     }
 
     std::unique_ptr<TCarEditorForm> open() {
@@ -59,9 +59,7 @@ protected:
 
     template <typename T>
     static T* control(const TCarEditorForm& form, const char* name) {
-        T* found = form.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return NamedChild<T>(form, name);
     }
     static QTreeWidget* list(const TCarEditorForm& f) { return control<QTreeWidget>(f, "CarList"); }
     static QLineEdit* nameField(const TCarEditorForm& f) { return control<QLineEdit>(f, "eCarName"); }
@@ -96,32 +94,19 @@ protected:
         f.CarListClick();
     }
 
-    static std::optional<std::string> value(const std::string& section, const std::string& key) {
-        ProfileFile p;
-        const std::string missing = "\x01missing";
-        std::string text = p.ReadText(section, key, missing);
-        return text == missing ? std::nullopt : std::optional<std::string>(text);
-    }
-    static std::vector<std::string> sections() {
-        ProfileFile p;
-        std::vector<std::string> s;
-        p.ListSections(s);
-        return s;
-    }
-
+    const ScopedDefaultLocale czech{QLocale(QLocale::Czech, QLocale::Czechia)};
     TempFolder folder;
-    QLocale previousLocale;
 };
 
 TEST_F(CarEditorTest, TheWindowHasItsControlsUnderTheirNames) {
     const auto form = open();
     EXPECT_EQ(form->objectName(), QStringLiteral("CarEditorForm"));
-    EXPECT_EQ(form->windowTitle(), Q("Editovat auta"));
-    EXPECT_EQ(control<QGroupBox>(*form, "GroupBox1")->title(), Q("Seznam aut"));
-    EXPECT_EQ(control<QLabel>(*form, "Label1")->text(), Q("Jméno auta:"));
-    EXPECT_EQ(bonusBox(*form)->text(), Q("Bonus auto"));
+    EXPECT_EQ(form->windowTitle(), fromUtf8("Editovat auta"));
+    EXPECT_EQ(control<QGroupBox>(*form, "GroupBox1")->title(), fromUtf8("Seznam aut"));
+    EXPECT_EQ(control<QLabel>(*form, "Label1")->text(), fromUtf8("Jméno auta:"));
+    EXPECT_EQ(bonusBox(*form)->text(), fromUtf8("Bonus auto"));
     for (const char* name : {"Panel1", "Panel2", "ToolButton3"}) {
-        EXPECT_NE(form->findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
+        NamedChild<QObject>(*form, name);
     }
     EXPECT_FALSE(view(*form)->isCentred());
 
@@ -141,7 +126,7 @@ TEST_F(CarEditorTest, TheWindowHasItsControlsUnderTheirNames) {
             EXPECT_TRUE(action->isSeparator());
             continue;
         }
-        EXPECT_EQ(action->toolTip(), Q(c.hint));
+        EXPECT_EQ(action->toolTip(), fromUtf8(c.hint));
         // Drawn for the screen's own density: 32 pixels on a 2x screen, not 16 stretched.
         const QPixmap sharp = action->icon().pixmap(QSize(16, 16), 2.0);
         EXPECT_EQ(sharp.size(), QSize(32, 32)) << c.name;
@@ -156,8 +141,8 @@ TEST_F(CarEditorTest, TheWindowHasItsControlsUnderTheirNames) {
     }
 
     QTreeWidget* l = list(*form);
-    EXPECT_EQ(l->headerItem()->text(0), Q("Jméno"));
-    EXPECT_EQ(l->headerItem()->text(1), Q("ID Auta"));
+    EXPECT_EQ(l->headerItem()->text(0), fromUtf8("Jméno"));
+    EXPECT_EQ(l->headerItem()->text(1), fromUtf8("ID Auta"));
     EXPECT_EQ(l->columnWidth(0), 200);
     EXPECT_TRUE(l->headerItem()->textAlignment(1) & Qt::AlignRight);
     EXPECT_EQ(l->selectionMode(), QAbstractItemView::SingleSelection);
@@ -187,21 +172,22 @@ TEST_F(CarEditorTest, LoadsEveryRecordOrderedByCaption) {
     const auto form = open();
     // 005 has no name but cars with names follow it, so it is sorted in; 007 is the last car and its
     // empty caption never changed, so it stays at the end until the next sort. 006 is a Windows-1250 name.
-    EXPECT_EQ(rows(*form), (std::vector<Row>{{Q(""), Q("005")},
-                                             {Q("alfa"), Q("002")},
-                                             {Q("Cívka"), Q("004")},
-                                             {Q("Čmelák"), Q("003")},
-                                             {Q("Škoda"), Q("006")},
-                                             {Q("Zonda"), Q("001")},
-                                             {Q(""), Q("007")}}));
-    EXPECT_TRUE(item(*form, Q("005"))->textAlignment(1) & Qt::AlignRight);
+    EXPECT_EQ(rows(*form), (std::vector<Row>{{fromUtf8(""), fromUtf8("005")},
+                                             {fromUtf8("alfa"), fromUtf8("002")},
+                                             {fromUtf8("Cívka"), fromUtf8("004")},
+                                             {fromUtf8("Čmelák"), fromUtf8("003")},
+                                             {fromUtf8("Škoda"), fromUtf8("006")},
+                                             {fromUtf8("Zonda"), fromUtf8("001")},
+                                             {fromUtf8(""), fromUtf8("007")}}));
+    EXPECT_TRUE(item(*form, fromUtf8("005"))->textAlignment(1) & Qt::AlignRight);
 }
 
 TEST_F(CarEditorTest, AClickOnAHeaderDoesNotSort) {
     // Ordered by ID either way, or by name downwards, the list would read differently.
     profile("[001]\r\nNAME=b\r\n[002]\r\nNAME=c\r\n[003]\r\nNAME=a\r\n");
     const auto form = open();
-    const std::vector<Row> byCaption = {{Q("a"), Q("003")}, {Q("b"), Q("001")}, {Q("c"), Q("002")}};
+    const std::vector<Row> byCaption = {
+        {fromUtf8("a"), fromUtf8("003")}, {fromUtf8("b"), fromUtf8("001")}, {fromUtf8("c"), fromUtf8("002")}};
     ASSERT_EQ(rows(*form), byCaption);
     QHeaderView* header = list(*form)->header();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
@@ -216,18 +202,18 @@ TEST_F(CarEditorTest, ShowsTheSelectedCarOnEveryClickAndKeyRelease) {
     picture("003.JPG");
     const auto form = open();
 
-    click(*form, Q("001"));
-    EXPECT_EQ(nameField(*form)->text(), Q("Alfa"));
+    click(*form, fromUtf8("001"));
+    EXPECT_EQ(nameField(*form)->text(), fromUtf8("Alfa"));
     EXPECT_TRUE(bonusBox(*form)->isChecked());
     EXPECT_EQ(view(*form)->currentPicture().width, 800);
 
     QTest::keyClick(list(*form), Qt::Key_Down);
-    EXPECT_EQ(nameField(*form)->text(), Q("Beta"));
+    EXPECT_EQ(nameField(*form)->text(), fromUtf8("Beta"));
     EXPECT_FALSE(bonusBox(*form)->isChecked());
     EXPECT_FALSE(view(*form)->hasPicture()) << "002 has no picture";
 
     QTest::keyClick(list(*form), Qt::Key_Down);
-    EXPECT_EQ(nameField(*form)->text(), Q("Gama"));
+    EXPECT_EQ(nameField(*form)->text(), fromUtf8("Gama"));
     EXPECT_TRUE(bonusBox(*form)->isChecked());
     EXPECT_TRUE(view(*form)->hasPicture()) << "003.JPG is 003's picture";
 
@@ -236,7 +222,7 @@ TEST_F(CarEditorTest, ShowsTheSelectedCarOnEveryClickAndKeyRelease) {
     QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, QPoint(20, l->viewport()->height() - 5));
     EXPECT_TRUE(l->selectedItems().isEmpty());
     EXPECT_FALSE(form->selectedCarId().has_value());
-    EXPECT_EQ(nameField(*form)->text(), Q("Gama"));
+    EXPECT_EQ(nameField(*form)->text(), fromUtf8("Gama"));
     EXPECT_TRUE(MessageBoxes::shownTexts().isEmpty());
 }
 
@@ -264,14 +250,14 @@ TEST_F(CarEditorTest, APictureThatCannotBeShownClearsTheViewWithoutAMessage) {
         c.make(folder);
         profile(std::string("[good]\r\nNAME=Good\r\n[") + c.id + "]\r\nNAME=Bad\r\n");
         const auto form = open();
-        selectOnly(*form, Q("good"));
+        selectOnly(*form, fromUtf8("good"));
         ASSERT_TRUE(view(*form)->hasPicture());
         selectOnly(*form, QString::fromUtf8(c.id));
         QCoreApplication::processEvents(); // a deferred report would come with the next paint
         EXPECT_FALSE(view(*form)->hasPicture()) << c.what;
-        EXPECT_EQ(nameField(*form)->text(), Q("Bad")) << c.what;
+        EXPECT_EQ(nameField(*form)->text(), fromUtf8("Bad")) << c.what;
         EXPECT_TRUE(MessageBoxes::shownTexts().isEmpty())
-            << c.what << ": " << MessageBoxes::shownTexts().join(Q("|")).toStdString();
+            << c.what << ": " << MessageBoxes::shownTexts().join(fromUtf8("|")).toStdString();
     }
 }
 
@@ -288,25 +274,25 @@ TEST_F(CarEditorTest, ANewCarGetsTheSmallestFreeIdAndItsRecord) {
         profile(c.before);
         const auto form = open();
         const auto rowsBefore = rows(*form);
-        nameField(*form)->setText(Q("typed"));
+        nameField(*form)->setText(fromUtf8("typed"));
         bonusBox(*form)->setChecked(true);
         MessageBoxes::shownTexts().clear();
 
         command(*form, "BNew")->trigger();
 
-        EXPECT_EQ(MessageBoxes::shownTexts(), QStringList{QStringLiteral("Car ID: ") + Q(c.id) +
+        EXPECT_EQ(MessageBoxes::shownTexts(), QStringList{QStringLiteral("Car ID: ") + fromUtf8(c.id) +
                                                           QStringLiteral(" was successfully created!")});
-        EXPECT_EQ(value(c.id, "PICTURE"), std::string(c.id) + ".jpg");
-        EXPECT_EQ(value(c.id, "NAME"), "New Car");
-        EXPECT_EQ(value(c.id, "BONUSCAR"), "0");
+        EXPECT_EQ(ProfileValue(c.id, "PICTURE"), std::string(c.id) + ".jpg");
+        EXPECT_EQ(ProfileValue(c.id, "NAME"), "New Car");
+        EXPECT_EQ(ProfileValue(c.id, "BONUSCAR"), "0");
         auto expected = rowsBefore;
-        expected.emplace_back(Q("New Car"), Q(c.id));
+        expected.emplace_back(fromUtf8("New Car"), fromUtf8(c.id));
         std::stable_sort(expected.begin(), expected.end(), [](const Row& a, const Row& b) {
             return QString::localeAwareCompare(a.first, b.first) < 0;
         });
         EXPECT_EQ(rows(*form), expected);
         EXPECT_FALSE(form->selectedCarId().has_value());
-        EXPECT_EQ(nameField(*form)->text(), Q("typed"));
+        EXPECT_EQ(nameField(*form)->text(), fromUtf8("typed"));
         EXPECT_TRUE(bonusBox(*form)->isChecked());
     }
 }
@@ -319,8 +305,8 @@ TEST_F(CarEditorTest, ANewCarDoesNotTakeTheIdOfARecordMadeSinceTheListWasLoaded)
         p.WriteText("002", "picture", "002.jpg"); // as a scan of a new picture does
     }
     command(*form, "BNew")->trigger();
-    EXPECT_EQ(item(*form, Q("003"))->text(0), Q("New Car"));
-    EXPECT_EQ(value("002", "NAME"), std::nullopt);
+    EXPECT_EQ(item(*form, fromUtf8("003"))->text(0), fromUtf8("New Car"));
+    EXPECT_EQ(ProfileValue("002", "NAME"), std::nullopt);
 }
 
 TEST_F(CarEditorTest, ARefusedNewCarLeavesNoCarInTheList) {
@@ -331,31 +317,32 @@ TEST_F(CarEditorTest, ARefusedNewCarLeavesNoCarInTheList) {
     ASSERT_EQ(MessageBoxes::shownTexts().size(), 1);
     EXPECT_TRUE(MessageBoxes::shownTexts()[0].contains(QString::fromStdString(ProfilePath())))
         << MessageBoxes::shownTexts()[0].toStdString();
-    EXPECT_EQ(rows(*form), (std::vector<Row>{{Q("Alfa"), Q("001")}}));
+    EXPECT_EQ(rows(*form), (std::vector<Row>{{fromUtf8("Alfa"), fromUtf8("001")}}));
     EXPECT_EQ(ReadWholeFile(ProfilePath()), "[001]\r\nNAME=Alfa\r\n");
 }
 
 TEST_F(CarEditorTest, SaveWritesTheNameAndTheFlagAndSortsTheNewCaption) {
     profile("[001]\r\nNAME=Alfa\r\n[002]\r\nNAME=Beta\r\nBONUSCAR=1\r\n[003]\r\nNAME=Gama\r\n");
     const auto form = open();
-    selectOnly(*form, Q("001"));
-    nameField(*form)->setText(Q("Žihadlo"));
+    selectOnly(*form, fromUtf8("001"));
+    nameField(*form)->setText(fromUtf8("Žihadlo"));
     bonusBox(*form)->setChecked(true);
     command(*form, "BSave")->trigger();
-    EXPECT_EQ(value("001", "NAME"), "\xC5\xBDihadlo");
-    EXPECT_EQ(value("001", "BONUSCAR"), "1");
-    EXPECT_EQ(rows(*form),
-              (std::vector<Row>{{Q("Beta"), Q("002")}, {Q("Gama"), Q("003")}, {Q("Žihadlo"), Q("001")}}));
+    EXPECT_EQ(ProfileValue("001", "NAME"), "\xC5\xBDihadlo");
+    EXPECT_EQ(ProfileValue("001", "BONUSCAR"), "1");
+    EXPECT_EQ(rows(*form), (std::vector<Row>{{fromUtf8("Beta"), fromUtf8("002")},
+                                             {fromUtf8("Gama"), fromUtf8("003")},
+                                             {fromUtf8("Žihadlo"), fromUtf8("001")}}));
     EXPECT_EQ(form->selectedCarId(), "001") << "the saved car stays selected";
 
     // An empty name is saved as an empty NAME and an empty caption.
-    selectOnly(*form, Q("002"));
+    selectOnly(*form, fromUtf8("002"));
     nameField(*form)->clear();
     bonusBox(*form)->setChecked(false);
     command(*form, "BSave")->trigger();
-    EXPECT_EQ(value("002", "NAME"), "");
-    EXPECT_EQ(value("002", "BONUSCAR"), "0");
-    EXPECT_EQ(rows(*form).front(), (Row{Q(""), Q("002")}));
+    EXPECT_EQ(ProfileValue("002", "NAME"), "");
+    EXPECT_EQ(ProfileValue("002", "BONUSCAR"), "0");
+    EXPECT_EQ(rows(*form).front(), (Row{fromUtf8(""), fromUtf8("002")}));
     EXPECT_TRUE(MessageBoxes::shownTexts().isEmpty());
 }
 
@@ -363,11 +350,11 @@ TEST_F(CarEditorTest, CommandsThatNeedACarDoNothingWithoutOne) {
     const std::string content = "[001]\r\nNAME=Alfa\r\n";
     profile(content);
     const auto form = open();
-    nameField(*form)->setText(Q("Other"));
+    nameField(*form)->setText(fromUtf8("Other"));
     command(*form, "BSave")->trigger();
     command(*form, "BDel")->trigger();
     EXPECT_EQ(ReadWholeFile(ProfilePath()), content);
-    EXPECT_EQ(rows(*form), (std::vector<Row>{{Q("Alfa"), Q("001")}}));
+    EXPECT_EQ(rows(*form), (std::vector<Row>{{fromUtf8("Alfa"), fromUtf8("001")}}));
     EXPECT_TRUE(MessageBoxes::shownTexts().isEmpty());
 }
 
@@ -380,19 +367,21 @@ TEST_F(CarEditorTest, DeleteAsksAndOnlyYesDeletes) {
         profile("[001]\r\nNAME=Alfa\r\n[002]\r\nNAME=Golf\r\nBONUSCAR=1\r\n[003]\r\nNAME=Zeta\r\n");
         picture("002.jpg");
         const auto form = open();
-        selectOnly(*form, Q("002"));
+        selectOnly(*form, fromUtf8("002"));
         MessageBoxes::shownTexts().clear();
         MessageBoxes::answerNext(c.answer);
         command(*form, "BDel")->trigger();
 
-        EXPECT_EQ(MessageBoxes::shownTexts(), QStringList{Q("Do you really want to delete \"Golf\" ?")});
-        EXPECT_EQ(value("002", "NAME").has_value(), !c.deleted);
+        EXPECT_EQ(MessageBoxes::shownTexts(),
+                  QStringList{fromUtf8("Do you really want to delete \"Golf\" ?")});
+        EXPECT_EQ(ProfileValue("002", "NAME").has_value(), !c.deleted);
         EXPECT_TRUE(fs::exists(folder.file("cars/002.jpg"))) << "the picture stays";
         if (c.deleted) {
-            EXPECT_EQ(rows(*form), (std::vector<Row>{{Q("Alfa"), Q("001")}, {Q("Zeta"), Q("003")}}));
+            EXPECT_EQ(rows(*form), (std::vector<Row>{{fromUtf8("Alfa"), fromUtf8("001")},
+                                                     {fromUtf8("Zeta"), fromUtf8("003")}}));
             EXPECT_FALSE(form->selectedCarId().has_value());
             // The removed car is still shown until another one is chosen.
-            EXPECT_EQ(nameField(*form)->text(), Q("Golf"));
+            EXPECT_EQ(nameField(*form)->text(), fromUtf8("Golf"));
             EXPECT_TRUE(bonusBox(*form)->isChecked());
             EXPECT_TRUE(view(*form)->hasPicture());
         } else {
@@ -408,9 +397,9 @@ TEST_F(CarEditorTest, TheScanEndsWithItsMessageAndTheNormalCursor) {
     picture("extra.jpg");
     const auto form = open();
     command(*form, "BScan")->trigger();
-    EXPECT_EQ(MessageBoxes::shownTexts(), QStringList{Q("Performance scan successfull!")});
-    EXPECT_EQ(value("001", "speed"), "14");
-    EXPECT_EQ(value("extra", "handling"), "34");
+    EXPECT_EQ(MessageBoxes::shownTexts(), QStringList{fromUtf8("Performance scan successfull!")});
+    EXPECT_EQ(ProfileValue("001", "speed"), "14");
+    EXPECT_EQ(ProfileValue("extra", "handling"), "34");
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(control<QProgressBar>(*form, "pbScan")->isVisible());
 }
@@ -419,8 +408,8 @@ TEST_F(CarEditorTest, AScanOfNoPicturesStillEndsWithItsMessage) {
     profile("[001]\r\nNAME=Alfa\r\n");
     const auto form = open();
     command(*form, "BScan")->trigger();
-    EXPECT_EQ(MessageBoxes::shownTexts(), QStringList{Q("Performance scan successfull!")});
-    EXPECT_EQ(sections(), std::vector<std::string>{"001"});
+    EXPECT_EQ(MessageBoxes::shownTexts(), QStringList{fromUtf8("Performance scan successfull!")});
+    EXPECT_EQ(ProfileSections(), std::vector<std::string>{"001"});
 }
 
 TEST_F(CarEditorTest, AFailedScanReportsTheErrorInsteadOfItsMessage) {
@@ -445,7 +434,7 @@ TEST_F(CarEditorTest, WhileTheScanRunsTheListCanBeBrowsedButNothingChanged) {
         picture(name);
     }
     const auto form = open();
-    selectOnly(*form, Q("001"));
+    selectOnly(*form, fromUtf8("001"));
 
     bool ran = false;
     // Runs from the scan's own event processing, between two pictures.
@@ -463,8 +452,8 @@ TEST_F(CarEditorTest, WhileTheScanRunsTheListCanBeBrowsedButNothingChanged) {
             EXPECT_EQ(progress->maximum(), 3);
             EXPECT_LT(progress->value(), 3);
 
-            click(*form, Q("002"));
-            EXPECT_EQ(nameField(*form)->text(), Q("Beta")) << "the list is browsed as usual";
+            click(*form, fromUtf8("002"));
+            EXPECT_EQ(nameField(*form)->text(), fromUtf8("Beta")) << "the list is browsed as usual";
 
             command(*form, "BDel")->trigger();
             command(*form, "BScan")->trigger();
@@ -476,10 +465,10 @@ TEST_F(CarEditorTest, WhileTheScanRunsTheListCanBeBrowsedButNothingChanged) {
     command(*form, "BScan")->trigger();
 
     EXPECT_TRUE(ran);
-    EXPECT_EQ(MessageBoxes::shownTexts(), QStringList{Q("Performance scan successfull!")})
+    EXPECT_EQ(MessageBoxes::shownTexts(), QStringList{fromUtf8("Performance scan successfull!")})
         << "one scan, no question and no new car";
-    EXPECT_EQ(sections(), (std::vector<std::string>{"001", "002", "003"}));
-    EXPECT_EQ(value("003", "speed"), "14");
+    EXPECT_EQ(ProfileSections(), (std::vector<std::string>{"001", "002", "003"}));
+    EXPECT_EQ(ProfileValue("003", "speed"), "14");
     EXPECT_TRUE(form->isVisible()) << "the window does not close in the middle of a scan";
     EXPECT_TRUE(command(*form, "BDel")->isEnabled());
 }
@@ -490,10 +479,6 @@ namespace {
 
 class CarEditorImportTest : public CarEditorTest {
 protected:
-    void TearDown() override {
-        FileDialogs::stopAnswering();
-        CarEditorTest::TearDown();
-    }
     TempFolder sources{false};
 };
 
@@ -502,16 +487,16 @@ TEST_F(CarEditorImportTest, ImportsAChosenPictureForTheSelectedCarAndShowsItAtOn
     fs::create_directories(folder.file("cars"));
     const std::string source = sources.write("shot.jpg", Jpeg(BarPicture({{58, 600}}, 1024, 768)));
     const auto form = open();
-    selectOnly(*form, Q("002"));
+    selectOnly(*form, fromUtf8("002"));
     ASSERT_FALSE(view(*form)->hasPicture()) << "002 had no picture";
     FileDialogs::answerNext(QString::fromStdString(source));
     command(*form, "BImportPic")->trigger();
     EXPECT_TRUE(MessageBoxes::shownTexts().isEmpty())
-        << MessageBoxes::shownTexts().join(Q("|")).toStdString();
+        << MessageBoxes::shownTexts().join(fromUtf8("|")).toStdString();
     ASSERT_TRUE(fs::exists(PicturePath("002")));
     EXPECT_EQ(view(*form)->currentPicture().width, 800);
     EXPECT_EQ(view(*form)->currentPicture().height, 600);
-    EXPECT_EQ(value("002", "PICTURE"), std::nullopt) << "the record is not touched";
+    EXPECT_EQ(ProfileValue("002", "PICTURE"), std::nullopt) << "the record is not touched";
 }
 
 TEST_F(CarEditorImportTest, DoesNothingWithoutACarOrWhenTheDialogIsCancelled) {
@@ -523,7 +508,7 @@ TEST_F(CarEditorImportTest, DoesNothingWithoutACarOrWhenTheDialogIsCancelled) {
     command(*form, "BImportPic")->trigger();
     EXPECT_EQ(FileDialogs::shownCount(), shownBefore) << "no dialog without a selected car";
 
-    selectOnly(*form, Q("001"));
+    selectOnly(*form, fromUtf8("001"));
     FileDialogs::answerNext(QString()); // cancelled
     command(*form, "BImportPic")->trigger();
     EXPECT_EQ(FileDialogs::shownCount(), shownBefore + 1);
@@ -536,11 +521,11 @@ TEST_F(CarEditorImportTest, AFailedImportIsReportedAndKeepsTheOldPicture) {
     picture("001.jpg");
     const std::string before = ReadWholeFile(PicturePath("001"));
     const auto form = open();
-    selectOnly(*form, Q("001"));
+    selectOnly(*form, fromUtf8("001"));
     FileDialogs::answerNext(QString::fromStdString(sources.write("empty.jpg", std::string())));
     command(*form, "BImportPic")->trigger();
     ASSERT_EQ(MessageBoxes::shownTexts().size(), 1);
-    EXPECT_TRUE(MessageBoxes::shownTexts()[0].contains(Q("empty.jpg")))
+    EXPECT_TRUE(MessageBoxes::shownTexts()[0].contains(fromUtf8("empty.jpg")))
         << MessageBoxes::shownTexts()[0].toStdString();
     EXPECT_EQ(ReadWholeFile(PicturePath("001")), before);
     EXPECT_TRUE(view(*form)->hasPicture());

@@ -1,7 +1,6 @@
 #include "captionorder.h"
 #include "carids.h"
-
-#include <QLocale>
+#include "scopeddefaultlocale.h"
 
 #include <gtest/gtest.h>
 
@@ -45,10 +44,7 @@ TEST(NextFreeCarId, GoesPastThreeDigitsWithoutPadding) {
 // The list order in the user's locale: here Czech, where "ch" follows "h" and "č" follows "c".
 class CaptionOrderTest : public testing::Test {
 protected:
-    void SetUp() override { QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia)); }
-    void TearDown() override { QLocale::setDefault(previous); }
-
-    static QStringList Sorted(const QStringList& captions) {
+    static QStringList sorted(const QStringList& captions) {
         QStringList result;
         for (const qsizetype i : CaptionOrder(captions)) {
             result.append(captions[i]);
@@ -56,14 +52,14 @@ protected:
         return result;
     }
 
-    QLocale previous;
+    const ScopedDefaultLocale czech{QLocale(QLocale::Czech, QLocale::Czechia)};
 };
 
 TEST_F(CaptionOrderTest, FollowsTheCollationOfTheUsersLocale) {
     const QStringList captions = {QStringLiteral("hrad"),   QStringLiteral("chata"), QStringLiteral("Dráha"),
                                   QStringLiteral("Čmelák"), QStringLiteral("cívka"), QStringLiteral("Zonda"),
                                   QStringLiteral("alfa")};
-    EXPECT_EQ(Sorted(captions),
+    EXPECT_EQ(sorted(captions),
               (QStringList{QStringLiteral("alfa"), QStringLiteral("cívka"), QStringLiteral("Čmelák"),
                            QStringLiteral("Dráha"), QStringLiteral("hrad"), QStringLiteral("chata"),
                            QStringLiteral("Zonda")}));
@@ -73,7 +69,7 @@ TEST_F(CaptionOrderTest, LetterCaseTellsCaptionsApart) {
     // Told apart by case, the two come out in the same order whichever stood first.
     const QStringList one = {QStringLiteral("golf"), QStringLiteral("Golf")};
     const QStringList other = {QStringLiteral("Golf"), QStringLiteral("golf")};
-    EXPECT_EQ(Sorted(one), Sorted(other));
+    EXPECT_EQ(sorted(one), sorted(other));
 }
 
 TEST_F(CaptionOrderTest, EqualCaptionsKeepTheirOrder) {

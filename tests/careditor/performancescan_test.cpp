@@ -1,14 +1,17 @@
 #include "performancescan.h"
 
 #include "carpicture.h"
+#include "externaltools.h"
 #include "jpegdecoder.h"
-#include "jpegerror.h"
 #include "paths.h"
+#include "pnm.h"
 #include "profilefile.h"
-#include "scanpictures.h"
-#include "storeerror.h"
+#include "profilevalues.h"
+#include "storeerrormatchers.h"
 #include "tempfolder.h"
+#include "testpictures.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <jerror.h>
@@ -25,6 +28,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::Property;
+using testing::Throws;
+using testing::ThrowsMessage;
 
 // --- The measuring rule, on pictures in memory ----------------------------------------------------
 
@@ -34,39 +42,46 @@ struct Pixel {
 };
 
 struct RowCase {
-    const char* what;
+    const char* name;
     int width;
     int height;
-    std::vector<Pixel> pixels; // set on row 58 of a white picture
+    std::vector<Pixel> pixels; // set on row 58 of a white picture, in this order
     int expected;
 };
 
+// The window is stated here in its own numbers: columns 587 to 765, dark below blue 70.
 const RowCase rowCases[] = {
-    {"dark at the first column", 800, 600, {{587, 0, 0, 0}}, 1},
-    {"dark from 600 on", 800, 600, {{600, 0, 0, 0}, {601, 0, 0, 0}, {700, 0, 0, 0}}, 14},
-    {"the first dark pixel counts", 800, 600, {{650, 0, 0, 0}, {620, 0, 0, 0}}, 34},
-    {"dark one before the last column", 800, 600, {{764, 0, 0, 0}}, 178},
-    {"dark at the last column", 800, 600, {{765, 0, 0, 0}}, 179},
-    {"dark only before the window", 800, 600, {{586, 0, 0, 0}}, 179},
-    {"dark only after the window", 800, 600, {{766, 0, 0, 0}}, 179},
-    {"nothing dark", 800, 600, {}, 179},
-    {"blue 69 is dark, whatever red and green", 800, 600, {{600, 255, 255, 69}}, 14},
-    {"blue 70 is not dark, whatever red and green", 800, 600, {{600, 0, 0, 70}}, 179},
-    {"700 wide: outside is never dark", 700, 600, {}, 179},
-    {"dark at the right edge of a narrow picture", 700, 600, {{699, 0, 0, 0}}, 113},
-    {"the row lies below the picture", 800, 58, {}, 179},
+    {"DarkAtTheFirstColumn", 800, 600, {{587, 0, 0, 0}}, 1},
+    {"DarkRightAfterTheFirstColumn", 800, 600, {{588, 0, 0, 0}}, 2},
+    {"DarkFrom600On", 800, 600, {{600, 0, 0, 0}, {601, 0, 0, 0}, {700, 0, 0, 0}}, 14},
+    {"TheFirstDarkPixelCounts", 800, 600, {{650, 0, 0, 0}, {620, 0, 0, 0}}, 34},
+    {"DarkOneBeforeTheLastColumn", 800, 600, {{764, 0, 0, 0}}, 178},
+    {"DarkAtTheLastColumn", 800, 600, {{765, 0, 0, 0}}, 179},
+    {"DarkOnlyBeforeTheWindow", 800, 600, {{586, 0, 0, 0}}, 179},
+    {"DarkOnlyAfterTheWindow", 800, 600, {{766, 0, 0, 0}}, 179},
+    {"NothingDark", 800, 600, {}, 179},
+    {"Blue69IsDarkWhateverRedAndGreen", 800, 600, {{600, 255, 255, 69}}, 14},
+    {"Blue70IsNotDarkWhateverRedAndGreen", 800, 600, {{600, 0, 0, 70}}, 179},
+    {"Blue70BeforeBlue69", 800, 600, {{600, 0, 0, 70}, {601, 0, 0, 69}}, 15},
+    {"OutsideANarrowPictureIsNeverDark", 700, 600, {}, 179},
+    {"ThePictureEndsInsideTheWindow", 600, 300, {}, 179},
+    {"DarkAtTheRightEdgeOfANarrowPicture", 700, 600, {{699, 0, 0, 0}}, 113},
+    {"TheRowLiesBelowThePicture", 800, 58, {}, 179},
 };
 
-TEST(MeasureRow, ReadsTheBarLengthFromTheBlueOfEachPixel) {
-    for (const RowCase& c : rowCases) {
-        Raster picture(c.width, c.height);
-        Fill(picture, 0, 0, c.width, c.height, 255, 255, 255);
-        for (const Pixel& p : c.pixels) {
-            Fill(picture, p.x, 58, p.x + 1, 59, p.r, p.g, p.b);
-        }
-        EXPECT_EQ(MeasureRow(picture, 58), c.expected) << c.what;
+class MeasureRowRule : public testing::TestWithParam<RowCase> {};
+
+TEST_P(MeasureRowRule, ReadsTheBarLengthFromTheBlueOfEachPixel) {
+    const RowCase& c = GetParam();
+    Raster picture = SolidRaster(c.width, c.height, 255, 255, 255);
+    for (const Pixel& p : c.pixels) {
+        FillRect(picture, p.x, 58, p.x + 1, 59, p.r, p.g, p.b);
     }
+    EXPECT_EQ(MeasureRow(picture, 58), c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, MeasureRowRule, testing::ValuesIn(rowCases),
+                         [](const testing::TestParamInfo<RowCase>& row) { return row.param.name; });
 
 TEST(MeasurePicture, BonusCarsAreMeasuredOnTheLowerRows) {
     const Raster picture = BarPicture({{58, 600}, {89, 610}, {118, 620}, {163, 650}, {194, 660}, {223, 670}});
@@ -100,20 +115,9 @@ protected:
     }
     void profileText(const std::string& content) { folder.write("carprofiles.ini", content); }
 
-    static std::optional<std::string> value(const std::string& section, const std::string& key) {
-        ProfileFile profile;
-        const std::string missing = "\x01missing";
-        std::string text = profile.ReadText(section, key, missing);
-        return text == missing ? std::nullopt : std::optional<std::string>(text);
-    }
     static std::array<std::optional<std::string>, 3> values(const std::string& section) {
-        return {value(section, "SPEED"), value(section, "ACCEL"), value(section, "HANDLING")};
-    }
-    static std::vector<std::string> sections() {
-        ProfileFile profile;
-        std::vector<std::string> list;
-        profile.ListSections(list);
-        return list;
+        return {ProfileValue(section, "SPEED"), ProfileValue(section, "ACCEL"),
+                ProfileValue(section, "HANDLING")};
     }
     // The scanned entries in the order the file system lists them, as the scan sees them.
     std::vector<std::string> directoryOrder() const {
@@ -133,7 +137,7 @@ protected:
 
 using Values = std::array<std::optional<std::string>, 3>;
 
-Values Expect(int speed, int accel, int handling) {
+Values expected(int speed, int accel, int handling) {
     return {std::to_string(speed), std::to_string(accel), std::to_string(handling)};
 }
 
@@ -154,15 +158,15 @@ TEST_F(PerformanceScanTest, EveryMatchingPictureIsMeasuredIntoTheSectionOfItsNam
 
     ScanPerformance({});
 
-    EXPECT_EQ(values("a.b"), Expect(1, 178, 179));
-    EXPECT_EQ(value("a.b", "picture"), "a.b.jpg");
-    EXPECT_EQ(values("Golf"), Expect(24, 34, 44));
-    EXPECT_EQ(value("Golf", "PICTURE"), "Golf.JPG");
-    EXPECT_EQ(value("Golf", "NAME"), "Golf GTI"); // other keys stay as they were
-    EXPECT_EQ(value("Golf", "colour"), "red");
-    EXPECT_EQ(value("Golf", "BONUSCAR"), "0");
-    EXPECT_EQ(value("a.b", "NAME"), std::nullopt);
-    const auto list = sections();
+    EXPECT_EQ(values("a.b"), expected(1, 178, 179));
+    EXPECT_EQ(ProfileValue("a.b", "picture"), "a.b.jpg");
+    EXPECT_EQ(values("Golf"), expected(24, 34, 44));
+    EXPECT_EQ(ProfileValue("Golf", "PICTURE"), "Golf.JPG");
+    EXPECT_EQ(ProfileValue("Golf", "NAME"), "Golf GTI"); // other keys stay as they were
+    EXPECT_EQ(ProfileValue("Golf", "colour"), "red");
+    EXPECT_EQ(ProfileValue("Golf", "BONUSCAR"), "0");
+    EXPECT_EQ(ProfileValue("a.b", "NAME"), std::nullopt);
+    const auto list = ProfileSections();
     EXPECT_EQ(list.size(), 2u) << "only the .jpg pictures have records";
     // The picture the scan measured is the one the windows show for that car.
     EXPECT_EQ(CarPicturePath("Golf"), folder.file("cars/Golf.JPG"));
@@ -188,44 +192,29 @@ TEST_F(PerformanceScanTest, TheBonusFlagChoosesTheRows) {
         picture("car.jpg", bytes);
         profileText(std::string("[car]\r\n") + c.record);
         ScanPerformance({});
-        EXPECT_EQ(values("car"), c.bonus ? Expect(64, 74, 84) : Expect(14, 24, 34)) << c.record;
+        EXPECT_EQ(values("car"), c.bonus ? expected(64, 74, 84) : expected(14, 24, 34)) << c.record;
     }
 }
 
 // A bar ending at a different column on every row, in front of a textured background whose blue
 // crosses the dark limit here and there, so that any pixel the decoding got wrong can move a value.
-Raster TexturedPicture(int width, int height) {
-    Raster picture(width, height);
+Raster texturedPicture(int width, int height) {
+    Raster picture = PaintedRaster(width, height, [](int x, int y, std::uint8_t* p) {
+        const double wave = std::sin(x / 3.7 + y / 5.3) + std::sin(x / 11.0 - y / 2.9);
+        p[0] = static_cast<std::uint8_t>(128 + 60 * std::sin(y / 9.0));
+        p[1] = static_cast<std::uint8_t>(128 + 60 * std::sin(x / 13.0));
+        p[2] = static_cast<std::uint8_t>(std::clamp(90.0 + 30.0 * wave, 0.0, 255.0));
+    });
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            std::uint8_t* p = picture.row(y) + 3 * x;
-            const double wave = std::sin(x / 3.7 + y / 5.3) + std::sin(x / 11.0 - y / 2.9);
-            p[0] = static_cast<std::uint8_t>(128 + 60 * std::sin(y / 9.0));
-            p[1] = static_cast<std::uint8_t>(128 + 60 * std::sin(x / 13.0));
-            p[2] = static_cast<std::uint8_t>(std::clamp(90.0 + 30.0 * wave, 0.0, 255.0));
-        }
         const int barEnd = 590 + (y * 37) % 170;
-        Fill(picture, 0, y, barEnd, y + 1, 240, 240, 250);
+        FillRect(picture, 0, y, barEnd, y + 1, 240, 240, 250);
     }
     return picture;
 }
 
-std::vector<std::uint8_t> CjpegGray(const TempFolder& scratch, const Raster& picture) {
-    std::string pgm =
-        "P5\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
-    for (std::size_t i = 2; i < picture.rgb.size(); i += 3) {
-        pgm.push_back(static_cast<char>(picture.rgb[i]));
-    }
-    const std::string in = scratch.write("gray.pgm", pgm);
-    const std::string out = scratch.file("gray.jpg");
-    RunOrFail("cjpeg -quality 90 -grayscale -outfile '" + out + "' '" + in + "'");
-    const std::string bytes = ReadWholeFile(out);
-    return {bytes.begin(), bytes.end()};
-}
-
 TEST_F(PerformanceScanTest, MeasuresWhatAFullDecodeOfThePictureShows) {
     const TempFolder scratch(false);
-    const Raster textured = TexturedPicture(800, 600);
+    const Raster textured = texturedPicture(800, 600);
     const auto baseline = Jpeg(textured, false);
     const auto progressive = Jpeg(textured, true);
     const struct {
@@ -234,7 +223,7 @@ TEST_F(PerformanceScanTest, MeasuresWhatAFullDecodeOfThePictureShows) {
     } cases[] = {
         {"baseline", baseline},
         {"progressive", progressive},
-        {"grayscale", CjpegGray(scratch, textured)},
+        {"grayscale", Cjpeg(scratch, Pgm(textured, 2), "-quality 90 -grayscale")},
         {"baseline cut short", {baseline.begin(), baseline.begin() + static_cast<long>(baseline.size() / 3)}},
         {"progressive cut short",
          {progressive.begin(), progressive.begin() + static_cast<long>(progressive.size() * 2 / 3)}},
@@ -246,7 +235,8 @@ TEST_F(PerformanceScanTest, MeasuresWhatAFullDecodeOfThePictureShows) {
             profileText(bonus ? "[car]\r\nBONUSCAR=1\r\n" : "");
             ScanPerformance({});
             const std::array<int, 3> full = MeasurePicture(JpegDecoder::decode(c.bytes), bonus);
-            EXPECT_EQ(values("car"), Expect(full[0], full[1], full[2])) << c.what << (bonus ? ", bonus" : "");
+            EXPECT_EQ(values("car"), expected(full[0], full[1], full[2]))
+                << c.what << (bonus ? ", bonus" : "");
             EXPECT_NE(full, (std::array<int, 3>{179, 179, 179}))
                 << c.what << ": the fixture shows no bar ends";
         }
@@ -282,18 +272,12 @@ TEST_F(PerformanceScanTest, ABadEntryStopsTheScanThereAndKeepsWhatWasWritten) {
         }
 
         int finished = 0;
-        try {
-            ScanPerformance([&](const ScanProgress& p) { finished = p.done; });
-            ADD_FAILURE() << c.what << ": the scan went through";
-        } catch (const JpegError& e) {
-            EXPECT_EQ(std::optional<int>(e.messageCode()), c.messageCode) << c.what;
-            EXPECT_NE(std::string(e.what()).find(folder.file("cars/x.jpg")), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
-        } catch (const StoreError& e) {
-            EXPECT_EQ(c.messageCode, std::nullopt) << c.what << ": " << e.what();
-            EXPECT_NE(std::string(e.what()).find(folder.file("cars/x.jpg")), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
-        }
+        EXPECT_THAT(
+            [&] { ScanPerformance([&](const ScanProgress& p) { finished = p.done; }); },
+            Throws<StoreError>(AllOf(
+                Property(&StoreError::what, AllOf(HasSubstr(folder.file("cars/x.jpg")), HasSubstr(c.reason))),
+                HasLibjpegCode(c.messageCode))))
+            << c.what;
 
         bool before = true;
         int kept = 0;
@@ -301,13 +285,14 @@ TEST_F(PerformanceScanTest, ABadEntryStopsTheScanThereAndKeepsWhatWasWritten) {
             const std::string id = CarIdOfPicture(name);
             if (name == "x.jpg") {
                 before = false;
-                EXPECT_EQ(value(id, "picture"), "x.jpg") << c.what;
+                EXPECT_EQ(ProfileValue(id, "picture"), "x.jpg") << c.what;
                 EXPECT_EQ(values(id), Values{}) << c.what;
             } else if (before) {
-                EXPECT_EQ(values(id), Expect(14, 24, 34)) << c.what << ": " << name;
+                EXPECT_EQ(values(id), expected(14, 24, 34)) << c.what << ": " << name;
                 ++kept;
             } else {
-                EXPECT_EQ(value(id, "picture"), std::nullopt) << c.what << ": " << name << " came after";
+                EXPECT_EQ(ProfileValue(id, "picture"), std::nullopt)
+                    << c.what << ": " << name << " came after";
             }
         }
         EXPECT_EQ(finished, kept) << c.what;
@@ -320,12 +305,8 @@ TEST_F(PerformanceScanTest, ARefusedProfileWriteStopsTheScanAtTheFirstWrite) {
     picture("p1.jpg", Jpeg(BarPicture({{58, 600}})));
     picture("p2.jpg", Jpeg(BarPicture({{58, 600}})));
     int finished = 0;
-    try {
-        ScanPerformance([&](const ScanProgress& p) { finished = p.done; });
-        ADD_FAILURE() << "the scan went through";
-    } catch (const StoreError& e) {
-        EXPECT_NE(std::string(e.what()).find(ProfilePath()), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { ScanPerformance([&](const ScanProgress& p) { finished = p.done; }); },
+                ThrowsMessage<StoreError>(HasSubstr(ProfilePath())));
     EXPECT_EQ(finished, 0);
     EXPECT_EQ(ReadWholeFile(ProfilePath()), "[p1]\r\nNAME=One\r\n");
 }
@@ -358,8 +339,8 @@ TEST_F(PerformanceScanTest, EachPictureIsInTheFileBeforeTheNextOneStarts) {
     ScanPerformance([&](const ScanProgress& p) {
         calls.emplace_back(p.done, p.total);
         int measured = 0;
-        for (const std::string& s : sections()) {
-            measured += values(s) == Expect(14, 24, 34) ? 1 : 0;
+        for (const std::string& s : ProfileSections()) {
+            measured += values(s) == expected(14, 24, 34) ? 1 : 0;
         }
         EXPECT_EQ(measured, p.done) << "a fresh read between pictures sees every finished picture";
     });
@@ -373,7 +354,7 @@ TEST_F(PerformanceScanTest, TheDemoPicturesScanToTheValuesOfTheDemoProfile) {
     std::vector<std::pair<std::string, Values>> demo;
     {
         ProfileFile profile;
-        for (const std::string& s : sections()) {
+        for (const std::string& s : ProfileSections()) {
             demo.emplace_back(s, values(s));
             for (const char* key : ScanWindow::valueKeys) {
                 profile.WriteNumber(s, key, 0);
@@ -385,7 +366,7 @@ TEST_F(PerformanceScanTest, TheDemoPicturesScanToTheValuesOfTheDemoProfile) {
     for (const auto& [id, expected] : demo) {
         EXPECT_EQ(values(id), expected) << id;
     }
-    EXPECT_EQ(sections().size(), demo.size());
+    EXPECT_EQ(ProfileSections().size(), demo.size());
 }
 #endif
 

@@ -1,7 +1,9 @@
 // The demo database that the build writes next to the program: its cars, its pictures, and values
 // that agree with what the performance scan reads from those pictures.
 
+#include "externaltools.h"
 #include "jpegdecoder.h"
+#include "performancescan.h"
 #include "profilefile.h"
 #include "raster.h"
 #include "tempfolder.h"
@@ -27,68 +29,6 @@ std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 std::string makedemo(const std::string& folder) {
     return quoted(MAKEDEMO_PATH) + " " + quoted(folder) + " >/dev/null 2>&1";
-}
-
-// The scan's rule, written down independently of the generator: from column 587, test pixels until
-// one is dark (blue below 70) or the column passes 765; the value is how far it got.
-int scanRow(const Raster& picture, int y) {
-    auto dark = [&](int px) {
-        if (px < 0 || y < 0 || px >= picture.width || y >= picture.height) {
-            return false;
-        }
-        return picture.row(y)[px * 3 + 2] < 70;
-    };
-    int x = 587;
-    bool found = false;
-    do {
-        found = dark(x);
-        ++x;
-    } while (!found && x <= 765);
-    return x - 587;
-}
-
-std::array<int, 3> scan(const Raster& picture, bool bonus) {
-    const std::array<int, 3> rows =
-        bonus ? std::array<int, 3>{163, 194, 223} : std::array<int, 3>{58, 89, 118};
-    return {scanRow(picture, rows[0]), scanRow(picture, rows[1]), scanRow(picture, rows[2])};
-}
-
-Raster picture(int width, int height, std::uint8_t blue) {
-    Raster r(width, height);
-    for (std::size_t i = 2; i < r.rgb.size(); i += 3) {
-        r.rgb[i] = blue;
-    }
-    return r;
-}
-
-// The rule itself, on rasters made by hand, so that the comparisons below measure the right thing.
-TEST(DemoScanRule, MeasuresToTheFirstDarkPixel) {
-    struct Case {
-        const char* what;
-        int width;
-        int firstDark; // column of the only dark pixel on the row, or -1 for none
-        int expected;
-    };
-    const Case cases[] = {
-        {"dark at the start column", 800, 587, 1},
-        {"dark right after the start", 800, 588, 2},
-        {"dark at the last column", 800, 765, 179},
-        {"dark only past the last column", 800, 766, 179},
-        {"no dark pixel", 800, -1, 179},
-        {"dark left of the start only", 800, 586, 179},
-        {"picture ends inside the range", 600, -1, 179},
-    };
-    for (const Case& c : cases) {
-        Raster r = picture(c.width, 300, 255);
-        if (c.firstDark >= 0) {
-            r.row(58)[c.firstDark * 3 + 2] = 69;
-        }
-        EXPECT_EQ(scanRow(r, 58), c.expected) << c.what;
-    }
-    Raster border = picture(800, 300, 255);
-    border.row(58)[600 * 3 + 2] = 70; // 70 is not dark
-    border.row(58)[601 * 3 + 2] = 69;
-    EXPECT_EQ(scanRow(border, 58), 15);
 }
 
 struct Car {
@@ -180,10 +120,10 @@ TEST_F(DemoDatabase, ValuesAreWhatTheScanReadsFromThePictures) {
     std::set<int> seen;
     for (const Car& car : cars) {
         const Raster decoded = JpegDecoder::decodeFile(folder->file("cars/" + car.picture));
-        const std::array<int, 3> measured = scan(decoded, car.bonus);
+        const std::array<int, 3> measured = MeasurePicture(decoded, car.bonus);
         EXPECT_EQ(car.values, measured) << car.id << " " << car.name;
         // The rows of the other kind of car hold no bar: a wrong flag reads as empty bars.
-        const std::array<int, 3> otherRows = scan(decoded, !car.bonus);
+        const std::array<int, 3> otherRows = MeasurePicture(decoded, !car.bonus);
         EXPECT_EQ(otherRows, (std::array<int, 3>{1, 1, 1})) << car.id;
         for (const int v : car.values) {
             // Every bar is drawn (an empty panel would read 1 and still agree with itself).

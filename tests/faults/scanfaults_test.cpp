@@ -1,6 +1,7 @@
 // The performance scan over a picture folder with damaged pictures in it: each one either measures
 // (what still decodes) or stops the scan with its error; the values of earlier pictures stay.
-#include "jpegencoder.h"
+#include "jpegsegments.h"
+#include "libjpegpictures.h"
 #include "paths.h"
 #include "performancescan.h"
 #include "profilefile.h"
@@ -8,6 +9,7 @@
 #include "tempfolder.h"
 #include "testpictures.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -16,29 +18,20 @@
 
 namespace {
 
-std::string encoded(const Raster& picture) {
-    const auto bytes = JpegEncoder::encode(picture, false);
-    return std::string(bytes.begin(), bytes.end());
-}
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::ThrowsMessage;
 
-// A small picture whose header claims another size (the frame header's height and width).
-std::string withDeclaredSize(std::string jpeg, int width, int height) {
-    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
-        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && static_cast<unsigned char>(jpeg[i + 1]) == 0xC0) {
-            jpeg[i + 5] = static_cast<char>(height >> 8);
-            jpeg[i + 6] = static_cast<char>(height & 0xFF);
-            jpeg[i + 7] = static_cast<char>(width >> 8);
-            jpeg[i + 8] = static_cast<char>(width & 0xFF);
-            return jpeg;
-        }
-    }
-    ADD_FAILURE() << "no frame header";
-    return jpeg;
+std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// A small picture whose frame header claims another size.
+std::string declaredAs(int width, int height) {
+    return text(WithDeclaredSize(Jpeg(SolidRaster(16, 16, 1, 2, 3)), width, height));
 }
 
 TEST(ScanFaults, ATruncatedPictureIsMeasuredAsFarAsItDecodes) {
     TempFolder folder;
-    const std::string whole = encoded(BarRaster(800, 600, 58, 100, 89, 120, 118, 140));
+    const std::string whole = text(Jpeg(BarPicture(ValueBars({100, 120, 140}))));
     folder.write("cars/cut.jpg", whole.substr(0, whole.size() / 2)); // the bars' rows are in the first half
     ScanPerformance({});
     ProfileFile profile;
@@ -53,11 +46,9 @@ TEST(ScanFaults, PicturesThatCannotBeMeasuredStopTheScanWithTheirError) {
         std::string bytes;
         const char* says;
     } cases[] = {
-        {"CMYK", ReadWholeFile(FUZZ_CORPUS_DIR "/picture/cmyk-16x16.jpg"), "CMYK"},
-        {"65535 by 65535 declared", withDeclaredSize(encoded(SolidRaster(16, 16, 1, 2, 3)), 65535, 65535),
-         "JPEG error"},
-        {"12500 by 8001 declared", withDeclaredSize(encoded(SolidRaster(16, 16, 1, 2, 3)), 12500, 8001),
-         "12500 by 8001"},
+        {"CMYK", text(LibjpegPicture(4, JCS_CMYK, JCS_CMYK)), "CMYK"},
+        {"65535 by 65535 declared", declaredAs(65535, 65535), "JPEG error"},
+        {"12500 by 8001 declared", declaredAs(12500, 8001), "12500 by 8001"},
         {"not a JPEG", "<html>a web page saved as .jpg</html>", "Not a JPEG file"},
     };
     for (const auto& c : cases) {
@@ -65,13 +56,9 @@ TEST(ScanFaults, PicturesThatCannotBeMeasuredStopTheScanWithTheirError) {
         TempFolder folder;
         folder.write("cars/bad.jpg", c.bytes);
         const auto start = std::chrono::steady_clock::now();
-        try {
-            ScanPerformance({});
-            ADD_FAILURE() << c.what << ": measured";
-        } catch (const StoreError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.what << ": " << e.what();
-            EXPECT_NE(std::string(e.what()).find("bad.jpg"), std::string::npos) << c.what << ": " << e.what();
-        }
+        EXPECT_THAT([] { ScanPerformance({}); },
+                    ThrowsMessage<StoreError>(AllOf(HasSubstr(c.says), HasSubstr("bad.jpg"))))
+            << c.what;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20))
             << c.what << " took long";
         ProfileFile profile;
@@ -82,7 +69,7 @@ TEST(ScanFaults, PicturesThatCannotBeMeasuredStopTheScanWithTheirError) {
 
 TEST(ScanFaults, AHugeDeclaredPictureTakesNoHugeMemory) {
     TempFolder folder;
-    folder.write("cars/huge.jpg", withDeclaredSize(encoded(SolidRaster(16, 16, 1, 2, 3)), 9999, 9999));
+    folder.write("cars/huge.jpg", declaredAs(9999, 9999));
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     ScanPerformance({}); // the missing data decodes flat, as for any truncated picture, and is measured

@@ -1,6 +1,7 @@
 // The car profile file under the faults a player's machine can throw at it: a full disk, odd and
 // damaged content, sizes far beyond any real database. Each case: the expected result or a clear
 // error, nothing lost that was in the file, no crash, memory within a bound.
+#include "carfiles.h"
 #include "inidocument.h"
 #include "paths.h"
 #include "profilefile.h"
@@ -22,13 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Cars 0 to cars - 1, each with a name and a speed only.
 std::string carFile(int cars) {
-    std::string content;
-    for (int i = 0; i < cars; ++i) {
-        content += "[" + std::to_string(i) + "]\r\nNAME=Car " + std::to_string(i) +
-                   "\r\nspeed=" + std::to_string(i % 179) + "\r\n";
-    }
-    return content;
+    return GeneratedCarFile(0, cars - 1, [](int i) {
+        return CarRecord{std::to_string(i),
+                         {{"NAME", "Car " + std::to_string(i)}, {"speed", std::to_string(i % 179)}}};
+    });
 }
 
 long peakResidentKilobytes() {

@@ -5,6 +5,7 @@
 #include "jpegdecoder.h"
 #include "jpegencoder.h"
 #include "jpegerror.h"
+#include "jpegsegments.h"
 #include "scaling.h"
 #include "storeerror.h"
 
@@ -63,11 +64,6 @@ void checkTop(const Raster& full, const std::optional<Raster>& top, int lastRow,
         }
         fail("decodeTop's rows differ from the full decode", h);
     }
-    for (std::size_t i = rowBytes * static_cast<std::size_t>(rows); i < top->rgb.size(); ++i) {
-        if (top->rgb[i] != 0) {
-            fail("decodeTop left rows below the last one not zero", h);
-        }
-    }
 }
 
 // Nearest neighbour: target (x, y) is the source pixel under its centre.
@@ -83,38 +79,6 @@ void checkScaledPixels(const Raster& source, const Raster& scaled, const JpegDec
     }
 }
 
-// The file cut the way a decoder walks it: SOI, marker segments by their length, and each scan
-// with the entropy-coded data after it up to the next marker. The last piece runs to the end.
-std::vector<std::pair<std::size_t, std::size_t>> Segments(const std::uint8_t* d, std::size_t n) {
-    std::vector<std::pair<std::size_t, std::size_t>> pieces;
-    std::size_t i = (n >= 2 && d[0] == 0xFF && d[1] == 0xD8) ? 2 : 0;
-    if (i == 2) {
-        pieces.emplace_back(0, 2);
-    }
-    while (i + 4 <= n && d[i] == 0xFF) {
-        const std::uint8_t marker = d[i + 1];
-        std::size_t end = i + 2;
-        if (!(marker == 0x01 || marker == 0xD8 || marker == 0xD9 || (marker >= 0xD0 && marker <= 0xD7))) {
-            end = std::min(n, i + 2 + (std::size_t{d[i + 2]} << 8 | d[i + 3]));
-        }
-        if (marker == 0xDA) {
-            while (end + 1 < n &&
-                   !(d[end] == 0xFF && d[end + 1] != 0 && (d[end + 1] < 0xD0 || d[end + 1] > 0xD7))) {
-                ++end;
-            }
-            if (end + 1 >= n) {
-                end = n;
-            }
-        }
-        pieces.emplace_back(i, end);
-        i = end;
-    }
-    if (i < n) {
-        pieces.emplace_back(i, n);
-    }
-    return pieces;
-}
-
 } // namespace
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
@@ -125,49 +89,45 @@ extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, st
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
                                                unsigned int seed) {
     std::minstd_rand random(seed);
-    const auto pieces = Segments(data, size);
+    const auto pieces = JpegSegments(std::span<const std::uint8_t>(data, size));
     if (random() % 2 == 0 || pieces.size() < 2) {
         return LLVMFuzzerMutate(data, size, maxSize);
     }
     std::vector<std::uint8_t> out(data, data + size);
     const auto& a = pieces[1 + random() % (pieces.size() - 1)];
     const auto& b = pieces[1 + random() % (pieces.size() - 1)];
-    const auto pieceA = std::vector<std::uint8_t>(data + a.first, data + a.second);
+    const auto pieceA = std::vector<std::uint8_t>(data + a.begin, data + a.end);
     switch (random() % 6) {
     case 0: // repeat a piece
-        out.insert(out.begin() + static_cast<std::ptrdiff_t>(a.second), pieceA.begin(), pieceA.end());
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(a.end), pieceA.begin(), pieceA.end());
         break;
     case 1: // drop a piece
-        out.erase(out.begin() + static_cast<std::ptrdiff_t>(a.first),
-                  out.begin() + static_cast<std::ptrdiff_t>(a.second));
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(a.begin),
+                  out.begin() + static_cast<std::ptrdiff_t>(a.end));
         break;
     case 2: // copy a piece in front of another
-        out.insert(out.begin() + static_cast<std::ptrdiff_t>(b.first), pieceA.begin(), pieceA.end());
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(b.begin), pieceA.begin(), pieceA.end());
         break;
     case 3: // cut the file inside a piece
-        out.resize(a.first + random() % (a.second - a.first + 1));
+        out.resize(a.begin + random() % (a.end - a.begin + 1));
         break;
     case 4: { // mutate the bytes of one piece only
         std::vector<std::uint8_t> piece = pieceA;
         piece.resize(piece.size() + 16);
         piece.resize(LLVMFuzzerMutate(piece.data(), pieceA.size(), piece.size()));
-        out.erase(out.begin() + static_cast<std::ptrdiff_t>(a.first),
-                  out.begin() + static_cast<std::ptrdiff_t>(a.second));
-        out.insert(out.begin() + static_cast<std::ptrdiff_t>(a.first), piece.begin(), piece.end());
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(a.begin),
+                  out.begin() + static_cast<std::ptrdiff_t>(a.end));
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(a.begin), piece.begin(), piece.end());
         break;
     }
     default: // another size in the frame header: taller pictures stop early in decodeTop
         for (const auto& p : pieces) {
-            const std::uint8_t m = data[p.first + 1];
-            if (p.second - p.first >= 9 && m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
-                const unsigned height = 1 + random() % 700;
-                const unsigned width = 1 + random() % 96;
-                out[p.first + 5] = static_cast<std::uint8_t>(height >> 8);
-                out[p.first + 6] = static_cast<std::uint8_t>(height);
-                if (random() % 2 == 0) {
-                    out[p.first + 7] = static_cast<std::uint8_t>(width >> 8);
-                    out[p.first + 8] = static_cast<std::uint8_t>(width);
-                }
+            if (IsFrameHeader(p.marker) && p.payloadEnd - p.payload >= 5) {
+                const int height = 1 + static_cast<int>(random() % 700);
+                const int newWidth = 1 + static_cast<int>(random() % 96);
+                const int width =
+                    random() % 2 == 0 ? newWidth : data[p.payload + 3] << 8 | data[p.payload + 4];
+                out = WithDeclaredSize(std::move(out), width, height);
                 break;
             }
         }

@@ -274,17 +274,12 @@ bool valueFitsOnALine(std::string_view v) { return v.find_first_of("\r\n") == st
 // Reference for the integer conversion, written as plain as possible.
 
 bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+// A digit's value is its place in the list of digits, letters taken in either case; -1 for no digit.
 int hexValue(char c) {
-    if (isDecimalDigit(c)) {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
+    static constexpr std::string_view digits = "0123456789abcdef";
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    const std::size_t place = digits.find(lower);
+    return place == std::string_view::npos ? -1 : static_cast<int>(place);
 }
 
 std::optional<std::int32_t> referenceInteger(std::string_view text) {

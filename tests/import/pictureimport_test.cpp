@@ -1,11 +1,15 @@
+#include "externaltools.h"
 #include "jpegdecoder.h"
+#include "jpegsegments.h"
 #include "paths.h"
 #include "pictureimport.h"
+#include "pnm.h"
 #include "scaling.h"
 #include "storeerror.h"
 #include "tempfolder.h"
 #include "testpictures.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -16,6 +20,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::ThrowsMessage;
 
 // What the markers of a JPEG file say about its structure.
 struct Structure {
@@ -26,36 +32,23 @@ struct Structure {
     bool jfif = false;
 };
 
-Structure readStructure(const std::string& bytes) {
+Structure readStructure(const std::string& text) {
+    const std::vector<std::uint8_t> bytes = Bytes(text);
     Structure s;
-    std::size_t i = 2;
-    while (i + 4 <= bytes.size()) {
-        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-        if (byte(i) != 0xFF) {
-            ++i; // entropy-coded data
-            continue;
-        }
-        const int marker = byte(i + 1);
-        if (marker == 0xD9) {
-            break;
-        }
-        if (marker == 0x00 || marker == 0xFF || (marker >= 0xD0 && marker <= 0xD7)) {
-            ++i;
-            continue;
-        }
-        const std::size_t length = byte(i + 2) * 256u + byte(i + 3);
-        if (marker == 0xC0 || marker == 0xC2) {
-            s.frameMarker = marker;
-            s.components = byte(i + 9);
+    for (const JpegSegment& segment : JpegSegments(bytes)) {
+        const std::uint8_t* payload = bytes.data() + segment.payload;
+        if (segment.marker == 0xC0 || segment.marker == 0xC2) {
+            s.frameMarker = segment.marker;
+            s.components = payload[5];
             for (int c = 0; c < s.components; ++c) {
-                s.sampling.push_back(byte(i + 11 + 3 * static_cast<std::size_t>(c)));
+                s.sampling.push_back(payload[7 + 3 * c]);
             }
-        } else if (marker == 0xDA) {
+        } else if (segment.marker == 0xDA) {
             ++s.scans;
-        } else if (marker == 0xE0 && bytes.compare(i + 4, 5, std::string("JFIF\0", 5)) == 0) {
+        } else if (segment.marker == 0xE0 &&
+                   text.compare(segment.payload, 5, std::string("JFIF\0", 5)) == 0) {
             s.jfif = true;
         }
-        i += 2 + length;
     }
     return s;
 }
@@ -70,16 +63,8 @@ double meanDifference(const Raster& a, const Raster& b) {
 
 // A picture with detail: soft gradients and sharp blocks, so a wrong mapping or averaging shows.
 Raster pattern(int w, int h) {
-    Raster r(w, h);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t* p = r.row(y) + 3 * x;
-            p[0] = static_cast<std::uint8_t>(x * 255 / w);
-            p[1] = static_cast<std::uint8_t>(y * 255 / h);
-            p[2] = ((x / 40 + y / 40) % 2) ? 230 : 20;
-        }
-    }
-    return r;
+    return RampRaster(
+        w, h, [](int x, int y) { return ((x / 40 + y / 40) % 2) ? std::uint8_t{230} : std::uint8_t{20}; });
 }
 
 class PictureImport : public testing::Test {
@@ -165,12 +150,8 @@ TEST_F(PictureImport, AFailedImportKeepsTheOldPicture) {
                           {"empty source", sources.write("empty.jpg", ""), "empty.jpg"},
                           {"folder as source", sources.path(), "rivalscope-test-"}};
     for (const Case& c : cases) {
-        try {
-            ImportPicture(c.source, "005");
-            ADD_FAILURE() << c.name << ": no error";
-        } catch (const StoreError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << c.name << ": " << e.what();
-        }
+        EXPECT_THAT([&] { ImportPicture(c.source, "005"); }, ThrowsMessage<StoreError>(HasSubstr(c.named)))
+            << c.name;
         EXPECT_EQ(ReadWholeFile(old), before) << c.name;
     }
     for (const auto& entry : fs::directory_iterator(folder.file("cars"))) {
@@ -181,14 +162,9 @@ TEST_F(PictureImport, AFailedImportKeepsTheOldPicture) {
 TEST_F(PictureImport, AnUnwritableTargetIsReportedByItsPath) {
     const std::string source = WritePicture(sources, "s.jpg", pattern(80, 60));
     fs::remove(folder.file("cars"));
-    try {
-        ImportPicture(source, "009");
-        ADD_FAILURE() << "no error without a picture folder";
-    } catch (const StoreError& e) {
-        EXPECT_NE(std::string(e.what()).find("\"" + PicturePath("009") + "\" cannot be written"),
-                  std::string::npos)
-            << e.what();
-    }
+    EXPECT_THAT([&] { ImportPicture(source, "009"); },
+                ThrowsMessage<StoreError>(HasSubstr("\"" + PicturePath("009") + "\" cannot be written")))
+        << "no error without a picture folder";
 
     fs::create_directory(folder.file("cars"));
     const std::string old = WritePicture(folder, "cars/009.jpg", SolidRaster(8, 8, 9, 9, 9));

@@ -1,5 +1,6 @@
 #include "main.h"
 #include "messageboxes.h"
+#include "namedchild.h"
 #include "pictureview.h"
 #include "tempfolder.h"
 #include "testpictures.h"
@@ -36,9 +37,7 @@ protected:
 
     template <typename T>
     T* find(const char* name) {
-        T* widget = form->findChild<T*>(QString::fromUtf8(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return NamedChild<T>(*form, name);
     }
     QComboBox* selector(int k) { return find<QComboBox>(k == 1 ? "CarList1" : "CarList2"); }
     QString label(const char* row, int k) {

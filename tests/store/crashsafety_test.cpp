@@ -1,3 +1,4 @@
+#include "carfiles.h"
 #include "inidocument.h"
 #include "integerconversion.h"
 #include "paths.h"
@@ -24,10 +25,10 @@ std::string sectionName(int i) {
 // the file must be whole: every car there with its name, and every value one that was written.
 TEST(CrashSafety, AKilledWriterLeavesTheOldOrTheNewFile) {
     TempFolder folder;
-    std::string initial = "; written by hand\r\n";
-    for (int i = 0; i < carCount; ++i) {
-        initial += "[" + sectionName(i) + "]\r\nNAME=Car " + std::to_string(i) + "\r\nspeed=0\r\n";
-    }
+    const std::string initial =
+        "; written by hand\r\n" + GeneratedCarFile(0, carCount - 1, [](int i) {
+            return CarRecord{sectionName(i), {{"NAME", "Car " + std::to_string(i)}, {"speed", "0"}}};
+        });
     folder.write("carprofiles.ini", initial);
 
     std::mt19937 random(20261216);

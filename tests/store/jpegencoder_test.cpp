@@ -1,10 +1,15 @@
 #include "jpegencoder.h"
 
+#include "externaltools.h"
 #include "jpegdecoder.h"
 #include "jpegerror.h"
+#include "jpegsegments.h"
+#include "pnm.h"
 #include "storeerror.h"
 #include "tempfolder.h"
+#include "testpictures.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <jerror.h>
 
@@ -17,38 +22,22 @@
 
 namespace {
 
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::Property;
+using testing::Throws;
+
 struct Segment {
     int marker = 0;
     std::vector<std::uint8_t> payload; // after the length field
 };
 
-// Splits a JPEG file into its marker segments; entropy-coded data after each SOS is stepped over.
-std::vector<Segment> Segments(const std::vector<std::uint8_t>& b) {
+std::vector<Segment> segmentsOf(const std::vector<std::uint8_t>& bytes) {
     std::vector<Segment> segments;
-    std::size_t i = 0;
-    while (i + 1 < b.size()) {
-        if (b[i] != 0xFF || b[i + 1] == 0x00 || b[i + 1] == 0xFF || (b[i + 1] >= 0xD0 && b[i + 1] <= 0xD7)) {
-            ++i; // entropy-coded data, stuffing, fill or restart
-            continue;
-        }
-        Segment s;
-        s.marker = b[i + 1];
-        i += 2;
-        if (s.marker != 0xD8 && s.marker != 0xD9) {
-            if (i + 2 > b.size()) {
-                ADD_FAILURE() << "segment length cut off";
-                break;
-            }
-            const std::size_t length = std::size_t{b[i]} << 8 | b[i + 1];
-            if (length < 2 || i + length > b.size()) {
-                ADD_FAILURE() << "bad segment length " << length;
-                break;
-            }
-            s.payload.assign(b.begin() + static_cast<std::ptrdiff_t>(i + 2),
-                             b.begin() + static_cast<std::ptrdiff_t>(i + length));
-            i += length;
-        }
-        segments.push_back(std::move(s));
+    for (const JpegSegment& s : JpegSegments(bytes)) {
+        segments.push_back({s.marker,
+                            {bytes.begin() + static_cast<std::ptrdiff_t>(s.payload),
+                             bytes.begin() + static_cast<std::ptrdiff_t>(s.payloadEnd)}});
     }
     return segments;
 }
@@ -64,7 +53,7 @@ constexpr std::array<int, 64> chrominanceQuant = {
     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
 // Position in the 8x8 block (row * 8 + column) of each zigzag index, by walking the anti-diagonals.
-std::array<int, 64> ZigzagOrder() {
+std::array<int, 64> zigzagOrder() {
     std::array<int, 64> order{};
     int k = 0;
     for (int d = 0; d < 15; ++d) {
@@ -80,9 +69,9 @@ std::array<int, 64> ZigzagOrder() {
 }
 
 // The table libjpeg writes for quality 90 (scale 20 %), in the file's zigzag order.
-std::vector<std::uint8_t> QualityNinety(const std::array<int, 64>& table) {
+std::vector<std::uint8_t> qualityNinety(const std::array<int, 64>& table) {
     std::vector<std::uint8_t> zigzag;
-    for (const int position : ZigzagOrder()) {
+    for (const int position : zigzagOrder()) {
         const int scaled = (table[static_cast<std::size_t>(position)] * 20 + 50) / 100;
         zigzag.push_back(static_cast<std::uint8_t>(std::clamp(scaled, 1, 255)));
     }
@@ -125,30 +114,23 @@ const HuffmanTable chrominanceAc = {
      0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa}};
 
 // Smooth colour ramps with a soft bump: what quality 90 keeps closely.
-Raster SmoothPicture(int width, int height) {
-    Raster picture(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const double dx = x - width * 0.6;
-            const double dy = y - height * 0.4;
-            const double bump = 60.0 * std::exp(-(dx * dx + dy * dy) / (width * height * 0.05));
-            std::uint8_t* p = picture.row(y) + 3 * x;
-            p[0] = static_cast<std::uint8_t>(30 + 180 * x / width);
-            p[1] = static_cast<std::uint8_t>(40 + 150 * y / height + bump);
-            p[2] = static_cast<std::uint8_t>(200 - 120 * (x + y) / (width + height));
-        }
-    }
-    return picture;
+Raster smoothPicture(int width, int height) {
+    return PaintedRaster(width, height, [&](int x, int y, std::uint8_t* p) {
+        const double dx = x - width * 0.6;
+        const double dy = y - height * 0.4;
+        const double bump = 60.0 * std::exp(-(dx * dx + dy * dy) / (width * height * 0.05));
+        p[0] = static_cast<std::uint8_t>(30 + 180 * x / width);
+        p[1] = static_cast<std::uint8_t>(40 + 150 * y / height + bump);
+        p[2] = static_cast<std::uint8_t>(200 - 120 * (x + y) / (width + height));
+    });
 }
 
-std::string Ppm(const Raster& picture) {
-    std::string text =
-        "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
-    text.append(picture.rgb.begin(), picture.rgb.end());
-    return text;
+// What cjpeg writes with the settings the program's encoder uses.
+std::vector<std::uint8_t> cjpegWithTheSameSettings(const TempFolder& scratch, const Raster& source,
+                                                   bool progressive) {
+    return Cjpeg(scratch, Ppm(source),
+                 std::string("-quality 90 -dct float -sample 2x2") + (progressive ? " -progressive" : ""));
 }
-
-std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 struct EncodeCase {
     std::string name;
@@ -161,7 +143,7 @@ class JpegEncoderOutput : public ::testing::TestWithParam<EncodeCase> {};
 TEST_P(JpegEncoderOutput, WritesTheAgreedMarkers) {
     const EncodeCase& c = GetParam();
     const std::vector<Segment> segments =
-        Segments(JpegEncoder::encode(SmoothPicture(c.width, c.height), c.progressive));
+        segmentsOf(JpegEncoder::encode(smoothPicture(c.width, c.height), c.progressive));
     ASSERT_GE(segments.size(), 2u);
     EXPECT_EQ(segments.front().marker, 0xD8);
     EXPECT_EQ(segments.back().marker, 0xD9);
@@ -200,8 +182,8 @@ TEST_P(JpegEncoderOutput, WritesTheAgreedMarkers) {
     }
     EXPECT_EQ(jfif, 1);
     EXPECT_EQ(frames, 1);
-    EXPECT_EQ(quant[0], QualityNinety(luminanceQuant));
-    EXPECT_EQ(quant[1], QualityNinety(chrominanceQuant));
+    EXPECT_EQ(quant[0], qualityNinety(luminanceQuant));
+    EXPECT_EQ(quant[1], qualityNinety(chrominanceQuant));
     EXPECT_EQ(scans, c.progressive ? 10 : 1);
 
     if (c.progressive) {
@@ -226,7 +208,7 @@ TEST_P(JpegEncoderOutput, WritesTheAgreedMarkers) {
 }
 
 TEST(JpegEncoder, BaselineCarriesTheStandardHuffmanTables) {
-    const std::vector<Segment> segments = Segments(JpegEncoder::encode(SmoothPicture(64, 48), false));
+    const std::vector<Segment> segments = segmentsOf(JpegEncoder::encode(smoothPicture(64, 48), false));
     std::vector<std::pair<int, HuffmanTable>> found;
     for (const Segment& s : segments) {
         if (s.marker != 0xC4) {
@@ -266,7 +248,7 @@ TEST(JpegEncoder, BaselineCarriesTheStandardHuffmanTables) {
 
 TEST_P(JpegEncoderOutput, DecodesCloseToTheSource) {
     const EncodeCase& c = GetParam();
-    const Raster source = SmoothPicture(c.width, c.height);
+    const Raster source = smoothPicture(c.width, c.height);
     JpegDecoder::Header header;
     const Raster back = JpegDecoder::decode(JpegEncoder::encode(source, c.progressive), &header);
     ASSERT_EQ(back.width, source.width);
@@ -287,13 +269,10 @@ TEST_P(JpegEncoderOutput, DecodesCloseToTheSource) {
 // markers cannot show, such as the floating-point DCT and the colour conversion.
 TEST_P(JpegEncoderOutput, MatchesCjpegWithTheSameSettings) {
     const EncodeCase& c = GetParam();
-    const Raster source = SmoothPicture(c.width, c.height);
+    const Raster source = smoothPicture(c.width, c.height);
     const TempFolder folder(false);
-    const std::string in = folder.write("source.ppm", Ppm(source));
-    const std::string out = folder.file("cjpeg.jpg");
-    RunOrFail("cjpeg -quality 90 -dct float -sample 2x2 " +
-              std::string(c.progressive ? "-progressive " : "") + "-outfile '" + out + "' '" + in + "'");
-    EXPECT_TRUE(JpegEncoder::encode(source, c.progressive) == Bytes(ReadWholeFile(out)));
+    EXPECT_TRUE(JpegEncoder::encode(source, c.progressive) ==
+                cjpegWithTheSameSettings(folder, source, c.progressive));
 }
 
 // Noise compresses badly (near a byte per pixel, where car pictures take well under half): the output
@@ -306,14 +285,11 @@ TEST(JpegEncoder, LargeOutputMatchesCjpeg) {
         sample = static_cast<std::uint8_t>(state >> 24);
     }
     const TempFolder folder(false);
-    const std::string in = folder.write("noise.ppm", Ppm(noise));
     for (const bool progressive : {false, true}) {
         const std::vector<std::uint8_t> encoded = JpegEncoder::encode(noise, progressive);
         EXPECT_GT(encoded.size(), noise.rgb.size() / 4) << "the noise compressed well";
-        const std::string out = folder.file("noise.jpg");
-        RunOrFail("cjpeg -quality 90 -dct float -sample 2x2 " +
-                  std::string(progressive ? "-progressive " : "") + "-outfile '" + out + "' '" + in + "'");
-        EXPECT_TRUE(encoded == Bytes(ReadWholeFile(out))) << (progressive ? "progressive" : "baseline");
+        EXPECT_TRUE(encoded == cjpegWithTheSameSettings(folder, noise, progressive))
+            << (progressive ? "progressive" : "baseline");
     }
 }
 
@@ -324,9 +300,9 @@ const EncodeCase encodeCases[] = {
     {"ProgressiveLarge", true, 800, 600},
 };
 
-std::string EncodeCaseName(const ::testing::TestParamInfo<EncodeCase>& param) { return param.param.name; }
+std::string encodeCaseName(const ::testing::TestParamInfo<EncodeCase>& param) { return param.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, JpegEncoderOutput, ::testing::ValuesIn(encodeCases), EncodeCaseName);
+INSTANTIATE_TEST_SUITE_P(Pictures, JpegEncoderOutput, ::testing::ValuesIn(encodeCases), encodeCaseName);
 
 TEST(JpegEncoder, RefusesAnEmptyOrInconsistentRaster) {
     EXPECT_THROW(JpegEncoder::encode(Raster(), false), StoreError);
@@ -338,13 +314,10 @@ TEST(JpegEncoder, RefusesAnEmptyOrInconsistentRaster) {
 
 TEST(JpegEncoder, TooWideForJpegIsALibraryError) {
     const Raster wide(65501, 1);
-    try {
-        JpegEncoder::encode(wide, false);
-        FAIL() << "a 65501 pixel wide picture was encoded";
-    } catch (const JpegError& e) {
-        EXPECT_EQ(e.messageCode(), JERR_IMAGE_TOO_BIG);
-        EXPECT_NE(std::string(e.what()).find("65500"), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { JpegEncoder::encode(wide, false); },
+                Throws<JpegError>(AllOf(Property(&JpegError::messageCode, JERR_IMAGE_TOO_BIG),
+                                        Property(&std::exception::what, HasSubstr("65500")))))
+        << "a 65501 pixel wide picture";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "storeerror.h"
 #include "tempfolder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,15 +15,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::ThrowsMessage;
 
-// Sets a file's modification time to `secondsAgo` in the past, with a nanosecond part of its own.
-void backdate(const std::string& path, int secondsAgo, long nanoseconds = 123456789) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const timespec times[2] = {{now.tv_sec - secondsAgo, nanoseconds},
-                               {now.tv_sec - secondsAgo, nanoseconds}};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
+// A modification time in the past with a nanosecond part of its own, so that a cache that drops it shows.
+void backdate(const std::string& path, int secondsAgo) { Backdate(path, secondsAgo, 123456789); }
 
 timespec modificationTime(const std::string& path) {
     struct stat st {};
@@ -175,12 +172,18 @@ TEST(ProfileFileWriting, RefusesALineBreakInAValue) {
 
 enum class Obstacle { ReadOnlyFile, ReadOnlyFolder, MissingFolder, FileIsAFolder };
 
-class RefusedWrite : public testing::TestWithParam<Obstacle> {};
+struct RefusedCase {
+    const char* name;
+    Obstacle obstacle;
+};
+
+class RefusedWrite : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedWrite, NamesTheFileAndChangesNothing) {
+    const Obstacle obstacle = GetParam().obstacle;
     TempFolder folder;
     std::string profilePath = ProfilePath();
-    switch (GetParam()) {
+    switch (obstacle) {
     case Obstacle::ReadOnlyFile:
         folder.write("carprofiles.ini", windowsFile);
         ASSERT_EQ(chmod(profilePath.c_str(), 0444), 0);
@@ -200,25 +203,25 @@ TEST_P(RefusedWrite, NamesTheFileAndChangesNothing) {
     const auto before =
         fs::exists(profilePath) && fs::is_regular_file(profilePath) ? ReadWholeFile(profilePath) : "";
 
-    for (int operation = 0; operation < 3; ++operation) {
+    // Without a file there is nothing to erase, so no write is tried.
+    const bool noFile = obstacle == Obstacle::MissingFolder || obstacle == Obstacle::FileIsAFolder;
+    const struct {
+        const char* what;
+        void (*run)(ProfileFile&);
+        bool refused;
+    } operations[] = {
+        {"WriteText", [](ProfileFile& p) { p.WriteText("001", "NAME", "x"); }, true},
+        {"WriteNumber", [](ProfileFile& p) { p.WriteNumber("009", "speed", 1); }, true},
+        {"DropSection", [](ProfileFile& p) { p.DropSection("001"); }, !noFile},
+    };
+    const std::string refusal = "The car profile file \"" + profilePath + "\" cannot be written";
+    for (const auto& operation : operations) {
         ProfileFile profile;
-        try {
-            if (operation == 0) {
-                profile.WriteText("001", "NAME", "x");
-            } else if (operation == 1) {
-                profile.WriteNumber("009", "speed", 1);
-            } else {
-                profile.DropSection("001");
-                if (GetParam() == Obstacle::MissingFolder || GetParam() == Obstacle::FileIsAFolder) {
-                    continue; // nothing to erase in a missing file: no write is tried
-                }
-            }
-            ADD_FAILURE() << "operation " << operation << " was not refused";
-        } catch (const StoreError& e) {
-            EXPECT_NE(
-                std::string(e.what()).find("The car profile file \"" + profilePath + "\" cannot be written"),
-                std::string::npos)
-                << e.what();
+        if (operation.refused) {
+            EXPECT_THAT([&] { operation.run(profile); }, ThrowsMessage<StoreError>(HasSubstr(refusal)))
+                << operation.what;
+        } else {
+            EXPECT_NO_THROW(operation.run(profile)) << operation.what;
         }
     }
     if (!before.empty()) {
@@ -231,8 +234,11 @@ TEST_P(RefusedWrite, NamesTheFileAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Obstacles, RefusedWrite,
-                         testing::Values(Obstacle::ReadOnlyFile, Obstacle::ReadOnlyFolder,
-                                         Obstacle::MissingFolder, Obstacle::FileIsAFolder));
+                         testing::Values(RefusedCase{"ReadOnlyFile", Obstacle::ReadOnlyFile},
+                                         RefusedCase{"ReadOnlyFolder", Obstacle::ReadOnlyFolder},
+                                         RefusedCase{"MissingFolder", Obstacle::MissingFolder},
+                                         RefusedCase{"FileIsAFolder", Obstacle::FileIsAFolder}),
+                         [](const testing::TestParamInfo<RefusedCase>& row) { return row.param.name; });
 
 TEST(ProfileFileReading, AFolderInPlaceOfTheFileReadsAsEmpty) {
     TempFolder folder;

@@ -2,12 +2,15 @@
 
 #include "paths.h"
 
-#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -58,7 +61,12 @@ std::string ReadWholeFile(const std::string& path) {
     return content.str();
 }
 
-void RunOrFail(const std::string& command) {
-    const int rc = std::system(command.c_str());
-    ASSERT_EQ(rc, 0) << "command failed: " << command;
+void Backdate(const std::string& path, int secondsAgo, long nanoseconds) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const timespec times[2] = {{now.tv_sec - secondsAgo, nanoseconds},
+                               {now.tv_sec - secondsAgo, nanoseconds}};
+    if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
+        throw std::runtime_error("cannot set the modification time of " + path);
+    }
 }

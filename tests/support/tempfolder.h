@@ -5,7 +5,7 @@
 #include <vector>
 
 // A fresh folder under the system's temporary directory, removed with everything in it at the end.
-// As the program folder it also points the data paths at itself for the test's duration.
+// As the program folder it also points the data paths at itself for its lifetime.
 class TempFolder {
 public:
     explicit TempFolder(bool asProgramFolder = true);
@@ -26,5 +26,7 @@ private:
 };
 
 std::string ReadWholeFile(const std::string& path);
-// Runs a shell command; fails the calling test when it exits non-zero.
-void RunOrFail(const std::string& command);
+
+// Sets a file's modification time to `secondsAgo` in the past, with the given nanosecond part, as a
+// player's file last changed a while ago has it (a fresh file is checked byte for byte by the store).
+void Backdate(const std::string& path, int secondsAgo, long nanoseconds = 0);

@@ -1,0 +1,5 @@
+#include "scopeddefaultlocale.h"
+
+ScopedDefaultLocale::ScopedDefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+
+ScopedDefaultLocale::~ScopedDefaultLocale() { QLocale::setDefault(previous); }
