@@ -1,6 +1,7 @@
 #include "performancescan.h"
 
 #include "atomicfile.h"
+#include "carpicture.h"
 #include "jpegdecoder.h"
 #include "jpegerror.h"
 #include "paths.h"
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <strings.h>
 
 namespace {
 
@@ -128,11 +128,7 @@ std::string CarIdOfPicture(const std::string& fileName) {
     return dot == std::string::npos ? fileName : fileName.substr(0, dot);
 }
 
-bool IsScannedName(const std::string& fileName) {
-    constexpr std::size_t extension = 4;
-    return fileName.size() >= extension &&
-           ::strcasecmp(fileName.c_str() + fileName.size() - extension, ".jpg") == 0;
-}
+bool IsScannedName(const std::string& fileName) { return HasPictureExtension(fileName); }
 
 void ScanPerformance(const BetweenPictures& betweenPictures) {
     const DurabilityBatch durable; // one flush to the disk for the whole scan, also when it fails
