@@ -2,14 +2,12 @@
 
 #include "jpegerror.h"
 #include "jpegerrormanager.h"
+#include "readonlyfile.h"
 #include "storeerror.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -269,44 +267,23 @@ Raster JpegDecoder::decodeTop(std::span<const std::uint8_t> bytes, int lastRow, 
 }
 
 std::vector<std::uint8_t> JpegDecoder::readFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        throw StoreError("Cannot open " + path + ": " + ErrnoText(errno));
+    ReadOnlyFile file(path);
+    if (file.openError() != 0) {
+        throw StoreError("Cannot open " + path + ": " + ErrnoText(file.openError()));
     }
-    struct FileCloser {
-        int fd;
-        ~FileCloser() { ::close(fd); }
-    } closer{fd};
-
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        throw StoreError("Cannot read " + path + ": " + ErrnoText(errno));
+    if (const int error = file.status(info); error != 0) {
+        throw StoreError("Cannot read " + path + ": " + ErrnoText(error));
     }
     if (S_ISDIR(info.st_mode)) {
         throw StoreError("Cannot read " + path + ": it is a folder, not a file");
     }
     std::vector<std::uint8_t> bytes;
-    // The size is only a hint: the loop reads to the real end, whatever the file does meanwhile.
-    std::size_t used = 0;
-    bytes.resize(S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1
-                                                           : 65536);
-    for (;;) {
-        if (used == bytes.size()) {
-            bytes.resize(bytes.size() * 2);
-        }
-        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw StoreError("Cannot read " + path + ": " + ErrnoText(errno));
-        }
-        if (got == 0) {
-            break;
-        }
-        used += static_cast<std::size_t>(got);
+    const bool sized = S_ISREG(info.st_mode) && info.st_size > 0;
+    if (const int error = file.readToEnd(bytes, sized ? static_cast<std::size_t>(info.st_size) + 1 : 65536);
+        error != 0) {
+        throw StoreError("Cannot read " + path + ": " + ErrnoText(error));
     }
-    bytes.resize(used);
     return bytes;
 }
 

@@ -4,13 +4,11 @@
 #include "bufferpool.h"
 #include "integerconversion.h"
 #include "paths.h"
+#include "readonlyfile.h"
 #include "storeerror.h"
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -69,45 +67,22 @@ struct Loaded {
 
 Loaded load(const std::string& path) {
     Loaded result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        result.readable = errno == ENOENT || errno == ENOTDIR;
+    ReadOnlyFile file(path);
+    if (file.openError() != 0) {
+        result.readable = file.openError() == ENOENT || file.openError() == ENOTDIR;
         result.exists = !result.readable;
         return result;
     }
-    if (fstat(fd, &result.st) != 0 || !S_ISREG(result.st.st_mode)) {
-        ::close(fd);
+    if (file.status(result.st) != 0 || !S_ISREG(result.st.st_mode)) {
         return result; // a folder or a device is no profile file: it reads as missing
     }
     result.exists = true;
     if (result.st.st_size >= 0xFFFFFFFF) {
         result.readable = false; // no car database is that large; reading it would only exhaust memory
-        ::close(fd);
         return result;
     }
     result.bytes = BufferPool::takeBytes();
-    // One byte more than the file holds, so that the read that finds its end needs no larger buffer.
-    result.bytes.resize(static_cast<std::size_t>(result.st.st_size) + 1);
-    std::size_t done = 0;
-    for (;;) {
-        if (done == result.bytes.size()) {
-            result.bytes.resize(done * 2); // the file grew since fstat
-        }
-        const ssize_t n = ::read(fd, result.bytes.data() + done, result.bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            result.readable = false;
-            break;
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    result.bytes.resize(done);
-    ::close(fd);
+    result.readable = file.readToEnd(result.bytes, static_cast<std::size_t>(result.st.st_size) + 1) == 0;
     return result;
 }
 
