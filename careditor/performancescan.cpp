@@ -15,7 +15,7 @@
 
 namespace {
 
-bool IsDark(const Raster& picture, int x, int y) {
+bool isDark(const Raster& picture, int x, int y) {
     if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) {
         return false;
     }
@@ -79,7 +79,7 @@ private:
 };
 
 // Only the rows up to the last scanned one are decoded; they equal the rows of a full decode.
-Raster DecodeScannedRows(const std::string& path, bool bonus) {
+Raster decodeScannedRows(const std::string& path, bool bonus) {
     const int lastRow = (bonus ? ScanWindow::bonusRows : ScanWindow::regularRows).back();
     const std::vector<std::uint8_t> bytes = JpegDecoder::readFile(path);
     try {
@@ -91,14 +91,14 @@ Raster DecodeScannedRows(const std::string& path, bool bonus) {
     }
 }
 
-void ScanPicture(const std::string& folder, const std::string& fileName) {
+void scanPicture(const std::string& folder, const std::string& fileName) {
     ProfileFile profile;
     const std::string id = CarIdOfPicture(fileName);
     // The flag is read once, before the first write: no write of the scan can change it, and a read
     // right after a write costs a second look at the whole file.
     const bool bonus = profile.ReadFlag(id, "bonuscar", false);
     profile.WriteText(id, "picture", fileName);
-    const Raster picture = DecodeScannedRows(folder + "/" + fileName, bonus);
+    const Raster picture = decodeScannedRows(folder + "/" + fileName, bonus);
     const std::array<int, 3> values = MeasurePicture(picture, bonus);
     // The three values in one replacement of the file: the same content as three writes in a row.
     profile.WriteNumbers(id, {{ScanWindow::valueKeys[0], values[0]},
@@ -112,7 +112,7 @@ int MeasureRow(const Raster& picture, int y) {
     int x = ScanWindow::firstColumn;
     bool dark = false;
     do {
-        dark = IsDark(picture, x, y);
+        dark = isDark(picture, x, y);
         ++x;
     } while (!dark && x <= ScanWindow::lastColumn);
     return x - ScanWindow::firstColumn;
@@ -141,7 +141,7 @@ void ScanPerformance(const BetweenPictures& betweenPictures) {
     }
     std::string fileName;
     while (listing.next(fileName)) {
-        ScanPicture(folder, fileName);
+        scanPicture(folder, fileName);
         ++progress.done;
         progress.total = std::max(progress.total, progress.done);
         if (betweenPictures) {
