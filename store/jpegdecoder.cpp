@@ -175,7 +175,7 @@ void setOutputParameters(jpeg_decompress_struct& cinfo) {
 // them, so that pictures embedded in APPn segments (thumbnails) do not count. Returns 0 for data
 // that does not start with SOI.
 int countScans(std::span<const std::uint8_t> b) {
-    if (b.size() < 2 || b[0] != 0xFF || b[1] != 0xD8) {
+    if (!JpegDecoder::startsAsJpeg(b)) {
         return 0;
     }
     int scans = 0;
@@ -252,6 +252,10 @@ Raster decodeRows(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder:
 std::string errnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 } // namespace
+
+bool JpegDecoder::startsAsJpeg(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+}
 
 JpegDecoder::Header JpegDecoder::readHeader(std::span<const std::uint8_t> bytes) {
     Decompressor d;

@@ -24,6 +24,9 @@ public:
         bool multipleScans = false; // progressive (more than one scan)
     };
 
+    // Whether the data starts with the start-of-image marker, as every JPEG file does.
+    static bool startsAsJpeg(std::span<const std::uint8_t> bytes);
+
     // Reads only the header. Throws JpegError for a file that does not start as a JPEG.
     static Header readHeader(std::span<const std::uint8_t> bytes);
 

@@ -24,9 +24,9 @@ void PictureView::loadFromFile(const std::string& path) {
     const auto failure = [&](const StoreError& e) {
         return StoreError("The picture \"" + path + "\" cannot be shown: " + e.what());
     };
-    if (!bytes.empty() && (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)) {
+    if (!bytes.empty() && !JpegDecoder::startsAsJpeg(bytes)) {
         try {
-            JpegDecoder::readHeader(bytes);
+            JpegDecoder::readHeader(bytes); // throws libjpeg's own error for it
         } catch (const StoreError& e) {
             throw failure(e);
         }
