@@ -3,7 +3,6 @@
 #include "atomicfile.h"
 #include "carpicture.h"
 #include "jpegdecoder.h"
-#include "jpegerror.h"
 #include "paths.h"
 #include "profilefile.h"
 #include "storeerror.h"
@@ -28,7 +27,7 @@ public:
     explicit PictureFolderListing(std::string folderPath) : folder(std::move(folderPath)) {
         dir = ::opendir(folder.c_str());
         if (dir == nullptr && errno != ENOENT && errno != ENOTDIR) {
-            throw StoreError("The picture folder \"" + folder + "\" cannot be read: " + std::strerror(errno));
+            throw folderFailure();
         }
     }
     ~PictureFolderListing() {
@@ -49,8 +48,7 @@ public:
             const dirent* entry = ::readdir(dir);
             if (entry == nullptr) {
                 if (errno != 0) {
-                    throw StoreError("The picture folder \"" + folder +
-                                     "\" cannot be read: " + std::strerror(errno));
+                    throw folderFailure();
                 }
                 return false;
             }
@@ -74,21 +72,17 @@ public:
     }
 
 private:
+    StoreError folderFailure() const {
+        return FailureOn("The picture folder", folder, "read", std::strerror(errno));
+    }
+
     std::string folder;
     DIR* dir = nullptr;
 };
 
 // Only the rows up to the last scanned one are decoded; they equal the rows of a full decode.
 Raster decodeScannedRows(const std::string& path, bool bonus) {
-    const int lastRow = (bonus ? ScanWindow::bonusRows : ScanWindow::regularRows).back();
-    const std::vector<std::uint8_t> bytes = JpegDecoder::readFile(path);
-    try {
-        return JpegDecoder::decodeTop(bytes, lastRow);
-    } catch (const JpegError& e) {
-        throw e.within(path);
-    } catch (const StoreError& e) {
-        throw StoreError(path + ": " + e.what());
-    }
+    return JpegDecoder::decodeFileTop(path, (bonus ? ScanWindow::bonusRows : ScanWindow::regularRows).back());
 }
 
 void scanPicture(const std::string& folder, const std::string& fileName) {

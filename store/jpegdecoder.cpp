@@ -251,6 +251,15 @@ Raster decodeRows(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder:
 
 std::string errnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
+Raster decodeFileRows(const std::string& path, int lastRow, JpegDecoder::Header* header) {
+    const std::vector<std::uint8_t> bytes = JpegDecoder::readFile(path);
+    try {
+        return decodeRows(bytes, lastRow, header);
+    } catch (const StoreError& e) {
+        e.rethrowFor(JpegDecoder::pictureSubject, path, "read");
+    }
+}
+
 } // namespace
 
 bool JpegDecoder::startsAsJpeg(std::span<const std::uint8_t> bytes) {
@@ -273,33 +282,33 @@ Raster JpegDecoder::decodeTop(std::span<const std::uint8_t> bytes, int lastRow, 
 }
 
 std::vector<std::uint8_t> JpegDecoder::readFile(const std::string& path) {
+    const auto failure = [&](const std::string& reason) {
+        return FailureOn(pictureSubject, path, "read", reason);
+    };
     ReadOnlyFile file(path);
     if (file.openError() != 0) {
-        throw StoreError("Cannot open " + path + ": " + errnoText(file.openError()));
+        throw failure(errnoText(file.openError()));
     }
     struct stat info {};
     if (const int error = file.status(info); error != 0) {
-        throw StoreError("Cannot read " + path + ": " + errnoText(error));
+        throw failure(errnoText(error));
     }
     if (S_ISDIR(info.st_mode)) {
-        throw StoreError("Cannot read " + path + ": it is a folder, not a file");
+        throw failure("it is a folder, not a file");
     }
     std::vector<std::uint8_t> bytes;
     const bool sized = S_ISREG(info.st_mode) && info.st_size > 0;
     if (const int error = file.readToEnd(bytes, sized ? static_cast<std::size_t>(info.st_size) + 1 : 65536);
         error != 0) {
-        throw StoreError("Cannot read " + path + ": " + errnoText(error));
+        throw failure(errnoText(error));
     }
     return bytes;
 }
 
 Raster JpegDecoder::decodeFile(const std::string& path, Header* header) {
-    const std::vector<std::uint8_t> bytes = readFile(path);
-    try {
-        return decode(bytes, header);
-    } catch (const JpegError& e) {
-        throw e.within(path);
-    } catch (const StoreError& e) {
-        throw StoreError(path + ": " + e.what());
-    }
+    return decodeFileRows(path, -1, header);
+}
+
+Raster JpegDecoder::decodeFileTop(const std::string& path, int lastRow, Header* header) {
+    return decodeFileRows(path, std::max(lastRow, 0), header);
 }

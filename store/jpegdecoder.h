@@ -38,7 +38,13 @@ public:
     // height when that is less); the header tells the picture's own size.
     static Raster decodeTop(std::span<const std::uint8_t> bytes, int lastRow, Header* header = nullptr);
 
+    // How errors name a picture file: The picture "<path>" cannot be read: <reason>.
+    static constexpr const char* pictureSubject = "The picture";
+
     // Reads a whole file; throws StoreError naming the file when it cannot be read.
     static std::vector<std::uint8_t> readFile(const std::string& path);
+    // Read and decode a file as decode and decodeTop do; their errors name the file, and a JpegError
+    // stays a JpegError.
     static Raster decodeFile(const std::string& path, Header* header = nullptr);
+    static Raster decodeFileTop(const std::string& path, int lastRow, Header* header = nullptr);
 };

@@ -32,7 +32,7 @@ bool isRacy(const timespec& modified, const timespec& readAt) {
 }
 
 [[noreturn]] void refuseWrite(const std::string& path, const std::string& reason) {
-    throw StoreError("The car profile file \"" + path + "\" cannot be written: " + reason);
+    throw FailureOn("The car profile file", path, "written", reason);
 }
 
 } // namespace
