@@ -63,7 +63,7 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TAboutBox::CommentsClick() {
-    ErrorReport::Guarded(this, [&] {
+    ErrorReport::guarded(this, [&] {
         if (opener()) {
             opener()(homePage);
         } else {

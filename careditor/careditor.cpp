@@ -95,15 +95,15 @@ TCarEditorForm::TCarEditorForm(QWidget* parent) : QDialog(parent), ui(std::make_
 TCarEditorForm::~TCarEditorForm() = default;
 
 void TCarEditorForm::FormCreate() {
-    ErrorReport::Guarded(this, [&] { LoadCarList(); });
+    ErrorReport::guarded(this, [&] { LoadCarList(); });
 }
 
 void TCarEditorForm::CarListClick() {
-    ErrorReport::Guarded(this, [&] { ShowSelectedCar(); });
+    ErrorReport::guarded(this, [&] { ShowSelectedCar(); });
 }
 
 void TCarEditorForm::CarListKeyUp() {
-    ErrorReport::Guarded(this, [&] { ShowSelectedCar(); });
+    ErrorReport::guarded(this, [&] { ShowSelectedCar(); });
 }
 
 void TCarEditorForm::LoadCarList() {
@@ -213,7 +213,7 @@ void TCarEditorForm::ShowSelectedCar() {
 }
 
 void TCarEditorForm::BNewClick() {
-    ErrorReport::Guarded(this, [&] {
+    ErrorReport::guarded(this, [&] {
         if (scanning) {
             return;
         }
@@ -250,7 +250,7 @@ void TCarEditorForm::BNewClick() {
 }
 
 void TCarEditorForm::BSaveClick() {
-    ErrorReport::Guarded(this, [&] {
+    ErrorReport::guarded(this, [&] {
         QTreeWidgetItem* item = selectedItem();
         if (scanning || item == nullptr) {
             return;
@@ -267,7 +267,7 @@ void TCarEditorForm::BSaveClick() {
 }
 
 void TCarEditorForm::BDelClick() {
-    ErrorReport::Guarded(this, [&] {
+    ErrorReport::guarded(this, [&] {
         QTreeWidgetItem* item = selectedItem();
         if (scanning || item == nullptr) {
             return;
@@ -289,7 +289,7 @@ void TCarEditorForm::BDelClick() {
 }
 
 void TCarEditorForm::BImportPicClick() {
-    ErrorReport::Guarded(this, [&] {
+    ErrorReport::guarded(this, [&] {
         QTreeWidgetItem* item = selectedItem();
         if (scanning || item == nullptr) {
             return;
@@ -304,7 +304,7 @@ void TCarEditorForm::BImportPicClick() {
 }
 
 void TCarEditorForm::BScanClick() {
-    ErrorReport::Guarded(this, [&] {
+    ErrorReport::guarded(this, [&] {
         if (scanning) {
             return;
         }

@@ -84,14 +84,14 @@ void TMainForm::refill(QComboBox* selector) {
 }
 
 void TMainForm::FormCreate() {
-    ErrorReport::Guarded(this, [&] {
+    ErrorReport::guarded(this, [&] {
         refill(ui->CarList1);
         refill(ui->CarList2);
     });
 }
 
 void TMainForm::CarList1Change() {
-    ErrorReport::Guarded(this, [&] { ShowComparison(); });
+    ErrorReport::guarded(this, [&] { ShowComparison(); });
 }
 
 void TMainForm::ShowComparison() {
@@ -121,7 +121,7 @@ void TMainForm::ShowComparison() {
 }
 
 void TMainForm::Name1Click(QAction* clicked) {
-    ErrorReport::Guarded(this, [&] {
+    ErrorReport::guarded(this, [&] {
         for (QAction* item : sortItems()) {
             item->setChecked(false);
         }
@@ -132,14 +132,14 @@ void TMainForm::Name1Click(QAction* clicked) {
 }
 
 void TMainForm::Info1Click() {
-    ErrorReport::Guarded(this, [&] {
+    ErrorReport::guarded(this, [&] {
         TAboutBox box(this);
         box.exec();
     });
 }
 
 void TMainForm::CarEditor1Click() {
-    ErrorReport::Guarded(this, [&] {
+    ErrorReport::guarded(this, [&] {
         TCarEditorForm editor(this);
         editor.exec();
     });
