@@ -27,7 +27,7 @@ public:
     explicit PictureFolderListing(std::string folderPath) : folder(std::move(folderPath)) {
         dir = ::opendir(folder.c_str());
         if (dir == nullptr && errno != ENOENT && errno != ENOTDIR) {
-            throw folderFailure();
+            throw folderFailure(errno);
         }
     }
     ~PictureFolderListing() {
@@ -48,7 +48,7 @@ public:
             const dirent* entry = ::readdir(dir);
             if (entry == nullptr) {
                 if (errno != 0) {
-                    throw folderFailure();
+                    throw folderFailure(errno);
                 }
                 return false;
             }
@@ -72,8 +72,8 @@ public:
     }
 
 private:
-    StoreError folderFailure() const {
-        return FailureOn("The picture folder", folder, "read", std::strerror(errno));
+    StoreError folderFailure(int error) const {
+        return FailureOn("The picture folder", folder, "read", std::strerror(error));
     }
 
     std::string folder;
