@@ -82,7 +82,7 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TAboutBox::CommentsClick() {
-    ErrorReport::Guarded(this, [&] {
+    ErrorReport::guarded(this, [&] {
         if (opener()) {
             opener()(homePage);
         } else {

@@ -88,15 +88,15 @@ TCarEditorForm::TCarEditorForm(QWidget* parent) : QDialog(parent), ui(std::make_
 TCarEditorForm::~TCarEditorForm() = default;
 
 void TCarEditorForm::FormCreate() {
-    ErrorReport::Guarded(this, [&] { LoadCarList(); });
+    ErrorReport::guarded(this, [&] { LoadCarList(); });
 }
 
 void TCarEditorForm::CarListClick() {
-    ErrorReport::Guarded(this, [&] { showSelectedCar(); });
+    ErrorReport::guarded(this, [&] { showSelectedCar(); });
 }
 
 void TCarEditorForm::CarListKeyUp() {
-    ErrorReport::Guarded(this, [&] { showSelectedCar(); });
+    ErrorReport::guarded(this, [&] { showSelectedCar(); });
 }
 
 void TCarEditorForm::LoadCarList() {
@@ -195,7 +195,7 @@ void TCarEditorForm::showSelectedCar() {
 }
 
 void TCarEditorForm::BNewClick() {
-    ErrorReport::Guarded(this, [&] {
+    ErrorReport::guarded(this, [&] {
         if (scanning) {
             return;
         }
@@ -232,7 +232,7 @@ void TCarEditorForm::BNewClick() {
 }
 
 void TCarEditorForm::BSaveClick() {
-    ErrorReport::Guarded(this, [&] {
+    ErrorReport::guarded(this, [&] {
         QTreeWidgetItem* item = selectedItem();
         if (scanning || item == nullptr) {
             return;
@@ -249,7 +249,7 @@ void TCarEditorForm::BSaveClick() {
 }
 
 void TCarEditorForm::BDelClick() {
-    ErrorReport::Guarded(this, [&] {
+    ErrorReport::guarded(this, [&] {
         QTreeWidgetItem* item = selectedItem();
         if (scanning || item == nullptr) {
             return;
@@ -271,7 +271,7 @@ void TCarEditorForm::BDelClick() {
 }
 
 void TCarEditorForm::BImportPicClick() {
-    ErrorReport::Guarded(this, [&] {
+    ErrorReport::guarded(this, [&] {
         QTreeWidgetItem* item = selectedItem();
         if (scanning || item == nullptr) {
             return;
@@ -286,7 +286,7 @@ void TCarEditorForm::BImportPicClick() {
 }
 
 void TCarEditorForm::BScanClick() {
-    ErrorReport::Guarded(this, [&] {
+    ErrorReport::guarded(this, [&] {
         if (scanning) {
             return;
         }

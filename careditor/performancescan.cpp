@@ -1,8 +1,8 @@
 #include "performancescan.h"
 
 #include "atomicfile.h"
+#include "carpicture.h"
 #include "jpegdecoder.h"
-#include "jpegerror.h"
 #include "paths.h"
 #include "profilefile.h"
 #include "storeerror.h"
@@ -11,11 +11,10 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <strings.h>
 
 namespace {
 
-bool IsDark(const Raster& picture, int x, int y) {
+bool isDark(const Raster& picture, int x, int y) {
     if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) {
         return false;
     }
@@ -28,7 +27,7 @@ public:
     explicit PictureFolderListing(std::string folderPath) : folder(std::move(folderPath)) {
         dir = ::opendir(folder.c_str());
         if (dir == nullptr && errno != ENOENT && errno != ENOTDIR) {
-            throw StoreError("The picture folder \"" + folder + "\" cannot be read: " + std::strerror(errno));
+            throw folderFailure(errno);
         }
     }
     ~PictureFolderListing() {
@@ -49,8 +48,7 @@ public:
             const dirent* entry = ::readdir(dir);
             if (entry == nullptr) {
                 if (errno != 0) {
-                    throw StoreError("The picture folder \"" + folder +
-                                     "\" cannot be read: " + std::strerror(errno));
+                    throw folderFailure(errno);
                 }
                 return false;
             }
@@ -74,31 +72,27 @@ public:
     }
 
 private:
+    StoreError folderFailure(int error) const {
+        return FailureOn("The picture folder", folder, "read", std::strerror(error));
+    }
+
     std::string folder;
     DIR* dir = nullptr;
 };
 
 // Only the rows up to the last scanned one are decoded; they equal the rows of a full decode.
-Raster DecodeScannedRows(const std::string& path, bool bonus) {
-    const int lastRow = (bonus ? ScanWindow::bonusRows : ScanWindow::regularRows).back();
-    const std::vector<std::uint8_t> bytes = JpegDecoder::readFile(path);
-    try {
-        return JpegDecoder::decodeTop(bytes, lastRow);
-    } catch (const JpegError& e) {
-        throw e.within(path);
-    } catch (const StoreError& e) {
-        throw StoreError(path + ": " + e.what());
-    }
+Raster decodeScannedRows(const std::string& path, bool bonus) {
+    return JpegDecoder::decodeFileTop(path, (bonus ? ScanWindow::bonusRows : ScanWindow::regularRows).back());
 }
 
-void ScanPicture(const std::string& folder, const std::string& fileName) {
+void scanPicture(const std::string& folder, const std::string& fileName) {
     ProfileFile profile;
     const std::string id = CarIdOfPicture(fileName);
     // The flag is read once, before the first write: no write of the scan can change it, and a read
     // right after a write costs a second look at the whole file.
     const bool bonus = profile.ReadFlag(id, "bonuscar", false);
     profile.WriteText(id, "picture", fileName);
-    const Raster picture = DecodeScannedRows(folder + "/" + fileName, bonus);
+    const Raster picture = decodeScannedRows(folder + "/" + fileName, bonus);
     const std::array<int, 3> values = MeasurePicture(picture, bonus);
     // The three values in one replacement of the file: the same content as three writes in a row.
     profile.WriteNumbers(id, {{ScanWindow::valueKeys[0], values[0]},
@@ -112,7 +106,7 @@ int MeasureRow(const Raster& picture, int y) {
     int x = ScanWindow::firstColumn;
     bool dark = false;
     do {
-        dark = IsDark(picture, x, y);
+        dark = isDark(picture, x, y);
         ++x;
     } while (!dark && x <= ScanWindow::lastColumn);
     return x - ScanWindow::firstColumn;
@@ -128,11 +122,7 @@ std::string CarIdOfPicture(const std::string& fileName) {
     return dot == std::string::npos ? fileName : fileName.substr(0, dot);
 }
 
-bool IsScannedName(const std::string& fileName) {
-    constexpr std::size_t extension = 4;
-    return fileName.size() >= extension &&
-           ::strcasecmp(fileName.c_str() + fileName.size() - extension, ".jpg") == 0;
-}
+bool IsScannedName(const std::string& fileName) { return HasPictureExtension(fileName); }
 
 void ScanPerformance(const BetweenPictures& betweenPictures) {
     const DurabilityBatch durable; // one flush to the disk for the whole scan, also when it fails
@@ -145,7 +135,7 @@ void ScanPerformance(const BetweenPictures& betweenPictures) {
     }
     std::string fileName;
     while (listing.next(fileName)) {
-        ScanPicture(folder, fileName);
+        scanPicture(folder, fileName);
         ++progress.done;
         progress.total = std::max(progress.total, progress.done);
         if (betweenPictures) {

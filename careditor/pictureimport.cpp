@@ -24,7 +24,7 @@ std::string ImportPicture(const std::string& sourcePath, const std::string& carI
         ReplaceFileContent(target,
                            std::string_view(reinterpret_cast<const char*>(encoded.data()), encoded.size()));
     } catch (const StoreError& e) {
-        throw StoreError("The picture \"" + target + "\" cannot be written: " + e.what());
+        e.rethrowFor(JpegDecoder::pictureSubject, target, "written");
     }
     SyncReplacedFile(target);
     return target;

@@ -78,14 +78,14 @@ void TMainForm::refill(QComboBox* selector) {
 }
 
 void TMainForm::FormCreate() {
-    ErrorReport::Guarded(this, [&] {
+    ErrorReport::guarded(this, [&] {
         refill(ui->CarList1);
         refill(ui->CarList2);
     });
 }
 
 void TMainForm::CarList1Change() {
-    ErrorReport::Guarded(this, [&] { ShowComparison(); });
+    ErrorReport::guarded(this, [&] { ShowComparison(); });
 }
 
 void TMainForm::ShowComparison() {
@@ -113,7 +113,7 @@ void TMainForm::ShowComparison() {
 }
 
 void TMainForm::Name1Click(QAction* clicked) {
-    ErrorReport::Guarded(this, [&] {
+    ErrorReport::guarded(this, [&] {
         for (QAction* item : sortItems()) {
             item->setChecked(false);
         }
@@ -124,14 +124,14 @@ void TMainForm::Name1Click(QAction* clicked) {
 }
 
 void TMainForm::Info1Click() {
-    ErrorReport::Guarded(this, [&] {
+    ErrorReport::guarded(this, [&] {
         TAboutBox box(this);
         box.exec();
     });
 }
 
 void TMainForm::CarEditor1Click() {
-    ErrorReport::Guarded(this, [&] {
+    ErrorReport::guarded(this, [&] {
         TCarEditorForm editor(this);
         editor.exec();
     });

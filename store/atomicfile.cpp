@@ -34,7 +34,17 @@ std::string resolvedTarget(const std::string& path) {
     return path;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
+void syncPath(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+bool WriteAll(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -48,16 +58,6 @@ bool writeAll(int fd, std::string_view bytes) {
     }
     return true;
 }
-
-void syncPath(const std::string& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-} // namespace
 
 struct stat ReplaceFileContent(const std::string& path, std::string_view bytes) {
     const std::string target = resolvedTarget(path);
@@ -111,7 +111,7 @@ struct stat ReplaceFileContent(const std::string& path, std::string_view bytes) 
         ::unlink(temporary.c_str());
         refuse(error);
     };
-    if (!writeAll(fd, bytes)) {
+    if (!WriteAll(fd, bytes)) {
         fail(errno);
     }
     if (existed) {

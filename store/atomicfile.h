@@ -14,6 +14,10 @@
 // device"); callers put the file's name in front. Returns the status of the file as written.
 struct stat ReplaceFileContent(const std::string& path, std::string_view bytes);
 
+// Writes all of bytes to the open file fd, going on after short writes and interrupted calls. Returns
+// false, with errno telling why, when a write fails.
+bool WriteAll(int fd, std::string_view bytes);
+
 // Makes the last replacement of the file durable (the file and its folder); never fails. While a
 // DurabilityBatch is open on this thread, the file is only noted and made durable when it closes.
 void SyncReplacedFile(const std::string& path);

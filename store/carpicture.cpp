@@ -12,6 +12,12 @@ bool IsPlainFileName(const std::string& carId) {
            carId.find('\\') == std::string::npos && carId.find('\0') == std::string::npos;
 }
 
+bool HasPictureExtension(const std::string& fileName) {
+    constexpr std::size_t extension = 4;
+    return fileName.size() >= extension &&
+           ::strcasecmp(fileName.c_str() + fileName.size() - extension, ".jpg") == 0;
+}
+
 std::string CarPicturePath(const std::string& carId) {
     if (!IsPlainFileName(carId)) {
         throw StoreError("The car ID \"" + carId + "\" is not a plain file name, so the car has no picture");
@@ -30,7 +36,7 @@ std::string CarPicturePath(const std::string& carId) {
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.size() == carId.size() + 4 && name.compare(0, carId.size(), carId) == 0 &&
-            ::strcasecmp(name.c_str() + carId.size(), ".jpg") == 0) {
+            HasPictureExtension(name)) {
             found = folder + "/" + name;
             break;
         }

@@ -8,6 +8,9 @@
 // must never lead outside the picture folder.
 bool IsPlainFileName(const std::string& carId);
 
+// Whether a file name ends in ".jpg" in any letter case ("Golf.JPG", "a.Jpg"; ".jpg" itself too).
+bool HasPictureExtension(const std::string& fileName);
+
 // The file to read: an existing "<id>.jpg" in any case of the extension, or else PicturePath(id),
 // which then fails to open as a missing file does. Throws StoreError for an ID that is no plain name.
 std::string CarPicturePath(const std::string& carId);

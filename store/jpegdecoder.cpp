@@ -2,14 +2,12 @@
 
 #include "jpegerror.h"
 #include "jpegerrormanager.h"
+#include "readonlyfile.h"
 #include "storeerror.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -25,7 +23,7 @@ struct ScanLimit {
 };
 
 // libjpeg calls this between the steps of reading; it must leave by error_exit, never by throwing.
-void CheckScanCount(j_common_ptr common) {
+void checkScanCount(j_common_ptr common) {
     const j_decompress_ptr cinfo = reinterpret_cast<j_decompress_ptr>(common);
     if (cinfo->input_scan_number > maxScans) {
         reinterpret_cast<ScanLimit*>(cinfo->progress)->exceeded = true;
@@ -48,7 +46,7 @@ struct Decompressor {
 // The step functions below call libjpeg under setjmp and return false after a fatal error. They hold
 // no objects with destructors, so the jump back skips nothing that needs cleaning up.
 
-bool ReadHeaderStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, const std::uint8_t* data,
+bool readHeaderStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, const std::uint8_t* data,
                     std::size_t size) {
     if (setjmp(err->jump) != 0) {
         return false;
@@ -61,7 +59,7 @@ bool ReadHeaderStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, const 
 
 // With buffered_image set, reads on to the start of scan finalScan (or the end of the data) and
 // starts the output pass there; the final scan itself is then decoded only as far as rows are read.
-bool StartStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, int finalScan) {
+bool startStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, int finalScan) {
     if (setjmp(err->jump) != 0) {
         return false;
     }
@@ -71,7 +69,7 @@ bool StartStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, int finalSc
             if (jpeg_consume_input(cinfo) == JPEG_SUSPENDED) {
                 break; // memory input never suspends; this only guards against looping forever
             }
-            CheckScanCount(
+            checkScanCount(
                 reinterpret_cast<j_common_ptr>(cinfo)); // jpeg_consume_input does not report progress
         }
         jpeg_start_output(cinfo, cinfo->input_scan_number);
@@ -81,7 +79,7 @@ bool StartStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, int finalSc
 
 // Reads rows 0 to rows-1 into pixels (RGB, rows packed). With a colour map (gray through the
 // quantiser) each row arrives as indices in indexRow and is looked up into equal R, G, B.
-bool ReadRowsStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, std::uint8_t* pixels,
+bool readRowsStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, std::uint8_t* pixels,
                   std::size_t stride, JDIMENSION rows, std::uint8_t* indexRow) {
     if (setjmp(err->jump) != 0) {
         return false;
@@ -106,21 +104,23 @@ bool ReadRowsStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, std::uin
     return true;
 }
 
-void Check(bool ok, const JpegErrorManager& err) {
+// After a step that libjpeg left by a fatal error, throws that error.
+void checkLibraryStep(bool ok, const JpegErrorManager& err) {
     if (!ok) {
         ThrowJpegError(err);
     }
 }
 
-void Check(bool ok, const Decompressor& d) {
+// The same for a step that reads scans, where the scan limit stops libjpeg too.
+void checkScanningStep(bool ok, const Decompressor& d) {
     if (!ok && d.limit.exceeded) {
         throw StoreError("The picture has more than " + std::to_string(maxScans) +
                          " scans, far more than any picture is saved with; it is taken as damaged");
     }
-    Check(ok, d.err);
+    checkLibraryStep(ok, d.err);
 }
 
-JpegDecoder::Header HeaderOf(jpeg_decompress_struct& cinfo) {
+JpegDecoder::Header headerOf(jpeg_decompress_struct& cinfo) {
     JpegDecoder::Header header;
     header.width = static_cast<int>(cinfo.image_width);
     header.height = static_cast<int>(cinfo.image_height);
@@ -129,15 +129,15 @@ JpegDecoder::Header HeaderOf(jpeg_decompress_struct& cinfo) {
     return header;
 }
 
-void OpenAndReadHeader(Decompressor& d, std::span<const std::uint8_t> bytes, JpegDecoder::Header* header) {
-    Check(ReadHeaderStep(&d.cinfo, &d.err, bytes.data(), bytes.size()), d.err);
+void openAndReadHeader(Decompressor& d, std::span<const std::uint8_t> bytes, JpegDecoder::Header* header) {
+    checkLibraryStep(readHeaderStep(&d.cinfo, &d.err, bytes.data(), bytes.size()), d.err);
     if (header != nullptr) {
-        *header = HeaderOf(d.cinfo);
+        *header = headerOf(d.cinfo);
     }
 }
 
 // Refuses what the program does not show, before libjpeg allocates anything for the pixels.
-void CheckDecodable(const jpeg_decompress_struct& cinfo) {
+void checkDecodable(const jpeg_decompress_struct& cinfo) {
     if (cinfo.num_components == 4) {
         throw StoreError("The picture is a CMYK picture (four colour components), which is not supported");
     }
@@ -153,7 +153,7 @@ void CheckDecodable(const jpeg_decompress_struct& cinfo) {
     }
 }
 
-void SetOutputParameters(jpeg_decompress_struct& cinfo) {
+void setOutputParameters(jpeg_decompress_struct& cinfo) {
     cinfo.scale_num = 1;
     cinfo.scale_denom = 1;
     cinfo.dct_method = JDCT_FLOAT;
@@ -174,8 +174,8 @@ void SetOutputParameters(jpeg_decompress_struct& cinfo) {
 // Number of scans (SOS markers) in the data, found by walking the marker segments as libjpeg reads
 // them, so that pictures embedded in APPn segments (thumbnails) do not count. Returns 0 for data
 // that does not start with SOI.
-int CountScans(std::span<const std::uint8_t> b) {
-    if (b.size() < 2 || b[0] != 0xFF || b[1] != 0xD8) {
+int countScans(std::span<const std::uint8_t> b) {
+    if (!JpegDecoder::startsAsJpeg(b)) {
         return 0;
     }
     int scans = 0;
@@ -212,13 +212,13 @@ int CountScans(std::span<const std::uint8_t> b) {
 }
 
 // lastRow < 0 decodes the whole picture.
-Raster Decode(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder::Header* header) {
+Raster decodeRows(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder::Header* header) {
     Decompressor d;
-    OpenAndReadHeader(d, bytes, header);
-    CheckDecodable(d.cinfo);
-    SetOutputParameters(d.cinfo);
+    openAndReadHeader(d, bytes, header);
+    checkDecodable(d.cinfo);
+    setOutputParameters(d.cinfo);
     // Set only now: creating the decompression object clears every field but the error manager.
-    d.limit.pub.progress_monitor = CheckScanCount;
+    d.limit.pub.progress_monitor = checkScanCount;
     d.cinfo.progress = &d.limit.pub;
 
     const int height = static_cast<int>(d.cinfo.image_height);
@@ -228,10 +228,10 @@ Raster Decode(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder::Hea
     // the rows read (it carries most of the data). Rows come out the same as in the normal mode.
     int finalScan = 0;
     if (rows < height && jpeg_has_multiple_scans(&d.cinfo)) {
-        finalScan = CountScans(bytes);
+        finalScan = countScans(bytes);
     }
     d.cinfo.buffered_image = finalScan > 0 ? TRUE : FALSE;
-    Check(StartStep(&d.cinfo, &d.err, finalScan), d);
+    checkScanningStep(startStep(&d.cinfo, &d.err, finalScan), d);
 
     const bool indexed = d.cinfo.quantize_colors != 0;
     if (d.cinfo.output_components != (indexed ? 1 : 3)) {
@@ -241,82 +241,74 @@ Raster Decode(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder::Hea
     Raster picture(static_cast<int>(d.cinfo.output_width), rows);
     std::vector<std::uint8_t> indexRow(indexed ? d.cinfo.output_width : 0);
     const std::size_t stride = static_cast<std::size_t>(picture.width) * 3;
-    Check(ReadRowsStep(&d.cinfo, &d.err, picture.rgb.data(), stride, static_cast<JDIMENSION>(rows),
-                       indexed ? indexRow.data() : nullptr),
-          d);
+    checkScanningStep(readRowsStep(&d.cinfo, &d.err, picture.rgb.data(), stride,
+                                   static_cast<JDIMENSION>(rows), indexed ? indexRow.data() : nullptr),
+                      d);
     // Whatever follows the last row needed (trailing data, damage after the picture) cannot change a
     // pixel read, so it is not read: jpeg_finish_decompress is not called.
     return picture;
 }
 
-std::string ErrnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
+std::string errnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+Raster decodeFileRows(const std::string& path, int lastRow, JpegDecoder::Header* header) {
+    const std::vector<std::uint8_t> bytes = JpegDecoder::readFile(path);
+    try {
+        return decodeRows(bytes, lastRow, header);
+    } catch (const StoreError& e) {
+        e.rethrowFor(JpegDecoder::pictureSubject, path, "read");
+    }
+}
 
 } // namespace
+
+bool JpegDecoder::startsAsJpeg(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+}
 
 JpegDecoder::Header JpegDecoder::readHeader(std::span<const std::uint8_t> bytes) {
     Decompressor d;
     Header header;
-    OpenAndReadHeader(d, bytes, &header);
+    openAndReadHeader(d, bytes, &header);
     return header;
 }
 
 Raster JpegDecoder::decode(std::span<const std::uint8_t> bytes, Header* header) {
-    return Decode(bytes, -1, header);
+    return decodeRows(bytes, -1, header);
 }
 
 Raster JpegDecoder::decodeTop(std::span<const std::uint8_t> bytes, int lastRow, Header* header) {
-    return Decode(bytes, std::max(lastRow, 0), header);
+    return decodeRows(bytes, std::max(lastRow, 0), header);
 }
 
 std::vector<std::uint8_t> JpegDecoder::readFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        throw StoreError("Cannot open " + path + ": " + ErrnoText(errno));
+    const auto failure = [&](const std::string& reason) {
+        return FailureOn(pictureSubject, path, "read", reason);
+    };
+    ReadOnlyFile file(path);
+    if (file.openError() != 0) {
+        throw failure(errnoText(file.openError()));
     }
-    struct FileCloser {
-        int fd;
-        ~FileCloser() { ::close(fd); }
-    } closer{fd};
-
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        throw StoreError("Cannot read " + path + ": " + ErrnoText(errno));
+    if (const int error = file.status(info); error != 0) {
+        throw failure(errnoText(error));
     }
     if (S_ISDIR(info.st_mode)) {
-        throw StoreError("Cannot read " + path + ": it is a folder, not a file");
+        throw failure("it is a folder, not a file");
     }
     std::vector<std::uint8_t> bytes;
-    // The size is only a hint: the loop reads to the real end, whatever the file does meanwhile.
-    std::size_t used = 0;
-    bytes.resize(S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1
-                                                           : 65536);
-    for (;;) {
-        if (used == bytes.size()) {
-            bytes.resize(bytes.size() * 2);
-        }
-        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw StoreError("Cannot read " + path + ": " + ErrnoText(errno));
-        }
-        if (got == 0) {
-            break;
-        }
-        used += static_cast<std::size_t>(got);
+    const bool sized = S_ISREG(info.st_mode) && info.st_size > 0;
+    if (const int error = file.readToEnd(bytes, sized ? static_cast<std::size_t>(info.st_size) + 1 : 65536);
+        error != 0) {
+        throw failure(errnoText(error));
     }
-    bytes.resize(used);
     return bytes;
 }
 
 Raster JpegDecoder::decodeFile(const std::string& path, Header* header) {
-    const std::vector<std::uint8_t> bytes = readFile(path);
-    try {
-        return decode(bytes, header);
-    } catch (const JpegError& e) {
-        throw e.within(path);
-    } catch (const StoreError& e) {
-        throw StoreError(path + ": " + e.what());
-    }
+    return decodeFileRows(path, -1, header);
+}
+
+Raster JpegDecoder::decodeFileTop(const std::string& path, int lastRow, Header* header) {
+    return decodeFileRows(path, std::max(lastRow, 0), header);
 }

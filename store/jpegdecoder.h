@@ -24,6 +24,9 @@ public:
         bool multipleScans = false; // progressive (more than one scan)
     };
 
+    // Whether the data starts with the start-of-image marker, as every JPEG file does.
+    static bool startsAsJpeg(std::span<const std::uint8_t> bytes);
+
     // Reads only the header. Throws JpegError for a file that does not start as a JPEG.
     static Header readHeader(std::span<const std::uint8_t> bytes);
 
@@ -35,7 +38,13 @@ public:
     // height when that is less); the header tells the picture's own size.
     static Raster decodeTop(std::span<const std::uint8_t> bytes, int lastRow, Header* header = nullptr);
 
+    // How errors name a picture file: The picture "<path>" cannot be read: <reason>.
+    static constexpr const char* pictureSubject = "The picture";
+
     // Reads a whole file; throws StoreError naming the file when it cannot be read.
     static std::vector<std::uint8_t> readFile(const std::string& path);
+    // Read and decode a file as decode and decodeTop do; their errors name the file, and a JpegError
+    // stays a JpegError.
     static Raster decodeFile(const std::string& path, Header* header = nullptr);
+    static Raster decodeFileTop(const std::string& path, int lastRow, Header* header = nullptr);
 };

@@ -20,19 +20,19 @@ struct MemoryDestination {
     std::size_t size;
 };
 
-MemoryDestination* DestinationOf(j_compress_ptr cinfo) {
+MemoryDestination* destinationOf(j_compress_ptr cinfo) {
     return reinterpret_cast<MemoryDestination*>(cinfo->dest);
 }
 
-void InitDestination(j_compress_ptr cinfo) {
-    MemoryDestination* dest = DestinationOf(cinfo);
+void initDestination(j_compress_ptr cinfo) {
+    MemoryDestination* dest = destinationOf(cinfo);
     dest->pub.next_output_byte = dest->buffer;
     dest->pub.free_in_buffer = dest->capacity;
 }
 
-boolean GrowDestination(j_compress_ptr cinfo) {
+boolean growDestination(j_compress_ptr cinfo) {
     // Called with the whole buffer full, whatever free_in_buffer says.
-    MemoryDestination* dest = DestinationOf(cinfo);
+    MemoryDestination* dest = destinationOf(cinfo);
     const std::size_t grown = dest->capacity * 2;
     void* moved = std::realloc(dest->buffer, grown);
     if (moved == nullptr) {
@@ -45,8 +45,8 @@ boolean GrowDestination(j_compress_ptr cinfo) {
     return TRUE;
 }
 
-void TermDestination(j_compress_ptr cinfo) {
-    MemoryDestination* dest = DestinationOf(cinfo);
+void termDestination(j_compress_ptr cinfo) {
+    MemoryDestination* dest = destinationOf(cinfo);
     dest->size = dest->capacity - dest->pub.free_in_buffer;
 }
 
@@ -66,15 +66,15 @@ struct Compressor {
 
 // Runs the whole compression under setjmp; returns false after a fatal error. Holds no objects with
 // destructors, so the jump back skips nothing that needs cleaning up.
-bool CompressStep(jpeg_compress_struct* cinfo, JpegErrorManager* err, MemoryDestination* dest,
+bool compressStep(jpeg_compress_struct* cinfo, JpegErrorManager* err, MemoryDestination* dest,
                   const Raster* picture, bool progressive) {
     if (setjmp(err->jump) != 0) {
         return false;
     }
     jpeg_CreateCompress(cinfo, JPEG_LIB_VERSION, sizeof(jpeg_compress_struct));
-    dest->pub.init_destination = InitDestination;
-    dest->pub.empty_output_buffer = GrowDestination;
-    dest->pub.term_destination = TermDestination;
+    dest->pub.init_destination = initDestination;
+    dest->pub.empty_output_buffer = growDestination;
+    dest->pub.term_destination = termDestination;
     cinfo->dest = &dest->pub;
 
     cinfo->image_width = static_cast<JDIMENSION>(picture->width);
@@ -136,7 +136,7 @@ std::vector<std::uint8_t> JpegEncoder::encode(const Raster& picture, bool progre
     if (c.dest.buffer == nullptr) {
         throw std::bad_alloc();
     }
-    if (!CompressStep(&c.cinfo, &c.err, &c.dest, &picture, progressive)) {
+    if (!compressStep(&c.cinfo, &c.err, &c.dest, &picture, progressive)) {
         ThrowJpegError(c.err);
     }
     return std::vector<std::uint8_t>(c.dest.buffer, c.dest.buffer + c.dest.size);

@@ -15,8 +15,12 @@ public:
     int messageCode() const { return code; }
     const std::string& libraryText() const { return message; }
 
-    // The same error, with what was being read put in front ("<path>: <text>").
-    JpegError within(const std::string& context) const { return JpegError(code, context + ": " + message); }
+protected:
+    // The number stays; the file goes in front of the text, worded as every failure on a file.
+    void throwFor(const std::string& subject, const std::string& path,
+                  const std::string& verb) const override {
+        throw JpegError(code, FailureOn(subject, path, verb, message).what());
+    }
 
 private:
     int code;

@@ -4,13 +4,12 @@
 #include "bufferpool.h"
 #include "integerconversion.h"
 #include "paths.h"
+#include "readonlyfile.h"
 #include "storeerror.h"
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <type_traits>
 
 namespace {
 
@@ -33,10 +32,14 @@ bool isRacy(const timespec& modified, const timespec& readAt) {
 }
 
 [[noreturn]] void refuseWrite(const std::string& path, const std::string& reason) {
-    throw StoreError("The car profile file \"" + path + "\" cannot be written: " + reason);
+    throw FailureOn("The car profile file", path, "written", reason);
 }
 
 } // namespace
+
+ProfileFile::Identity ProfileFile::Identity::of(const struct stat& st) {
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
 
 bool ProfileFile::Identity::operator==(const Identity& other) const {
     if (exists != other.exists) {
@@ -69,63 +72,40 @@ struct Loaded {
 
 Loaded load(const std::string& path) {
     Loaded result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        result.readable = errno == ENOENT || errno == ENOTDIR;
+    ReadOnlyFile file(path);
+    if (file.openError() != 0) {
+        result.readable = file.openError() == ENOENT || file.openError() == ENOTDIR;
         result.exists = !result.readable;
         return result;
     }
-    if (fstat(fd, &result.st) != 0 || !S_ISREG(result.st.st_mode)) {
-        ::close(fd);
+    if (file.status(result.st) != 0 || !S_ISREG(result.st.st_mode)) {
         return result; // a folder or a device is no profile file: it reads as missing
     }
     result.exists = true;
     if (result.st.st_size >= 0xFFFFFFFF) {
         result.readable = false; // no car database is that large; reading it would only exhaust memory
-        ::close(fd);
         return result;
     }
     result.bytes = BufferPool::takeBytes();
-    // One byte more than the file holds, so that the read that finds its end needs no larger buffer.
-    result.bytes.resize(static_cast<std::size_t>(result.st.st_size) + 1);
-    std::size_t done = 0;
-    for (;;) {
-        if (done == result.bytes.size()) {
-            result.bytes.resize(done * 2); // the file grew since fstat
-        }
-        const ssize_t n = ::read(fd, result.bytes.data() + done, result.bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            result.readable = false;
-            break;
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    result.bytes.resize(done);
-    ::close(fd);
+    result.readable = file.readToEnd(result.bytes, static_cast<std::size_t>(result.st.st_size) + 1) == 0;
     return result;
 }
 
 } // namespace
 
-const IniDocument& ProfileFile::current() {
+const IniDocument& ProfileFile::upToDateDocument() {
     struct stat st {};
     Identity now;
     if (::stat(filePath.c_str(), &st) == 0) {
         if (S_ISREG(st.st_mode)) {
-            now = {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+            now = Identity::of(st);
         } // a folder or a device in its place reads as no file at all
     } else if (errno != ENOENT && errno != ENOTDIR) {
         now.exists = true; // something is there that cannot even be looked at
     }
     const bool known = document.has_value() || unparsed.has_value();
     if (known && now == identity && !racy) {
-        return parsed();
+        return keptDocument();
     }
 
     Loaded file = load(filePath);
@@ -134,11 +114,11 @@ const IniDocument& ProfileFile::current() {
         file.bytes == (document ? document->bytes() : *unparsed)) {
         racy = isRacy(identity.modified, readAt);
         BufferPool::giveBack(std::move(file.bytes));
-        return parsed();
+        return keptDocument();
     }
     unreadable = file.exists && !file.readable;
     if (file.exists && file.readable) {
-        identity = {true, file.st.st_dev, file.st.st_ino, file.st.st_size, file.st.st_mtim};
+        identity = Identity::of(file.st);
         racy = isRacy(file.st.st_mtim, readAt);
     } else {
         identity = now;
@@ -150,7 +130,7 @@ const IniDocument& ProfileFile::current() {
     return *document;
 }
 
-const IniDocument& ProfileFile::parsed() {
+const IniDocument& ProfileFile::keptDocument() {
     if (!document) {
         document.emplace(std::move(*unparsed));
         unparsed.reset();
@@ -159,47 +139,41 @@ const IniDocument& ProfileFile::parsed() {
     return *document;
 }
 
-namespace {
-
-struct stat replaceFile(const std::string& path, const std::string& bytes, bool unreadable) {
+void ProfileFile::writeFile(const std::string& bytes) {
     if (unreadable) {
-        refuseWrite(path, "the file exists but cannot be read, and writing it would lose its content");
+        refuseWrite(filePath, "the file exists but cannot be read, and writing it would lose its content");
     }
+    struct stat st {};
     try {
-        return ReplaceFileContent(path, bytes);
+        st = ReplaceFileContent(filePath, bytes);
     } catch (const StoreError& e) {
-        refuseWrite(path, e.what());
+        refuseWrite(filePath, e.what());
     }
-}
-
-} // namespace
-
-void ProfileFile::replaceContent(std::string bytes) {
-    const struct stat st = replaceFile(filePath, bytes, unreadable);
-    // Parsed again only when an operation needs it: a command often ends with its last write.
-    document.reset();
-    unparsed = std::move(bytes);
-    identity = {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    identity = Identity::of(st);
     racy = true;
     written = true;
 }
 
+void ProfileFile::replaceContent(std::string bytes) {
+    writeFile(bytes);
+    // Parsed again only when an operation needs it: a command often ends with its last write.
+    document.reset();
+    unparsed = std::move(bytes);
+}
+
 void ProfileFile::writeValues(std::string_view section, const std::vector<IniDocument::KeyValue>& values) {
-    const IniDocument& doc = current();
+    const IniDocument& doc = upToDateDocument();
     std::string bytes = doc.withValues(section, values);
     if (!doc.onlyReplaces(section, values)) {
         replaceContent(std::move(bytes));
         return;
     }
     // Keys that are there already (every scan after the first) need no new parse of the file.
-    const struct stat st = replaceFile(filePath, bytes, unreadable);
+    writeFile(bytes);
     document->adoptReplacedValues(std::move(bytes), section, values);
-    identity = {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
-    racy = true;
-    written = true;
 }
 
-void ProfileFile::ListSections(std::vector<std::string>& list) { list = current().sectionNames(); }
+void ProfileFile::ListSections(std::vector<std::string>& list) { list = upToDateDocument().sectionNames(); }
 
 namespace {
 
@@ -215,14 +189,25 @@ std::int32_t numberOf(const IniDocument& doc, std::string_view section, std::str
     return value ? ConvertIntegerOr(value->substr(0, ProfileFile::maxTextLength), fallback) : fallback;
 }
 
+// What read gives for each section, in the order of sections.
+template <typename Read>
+auto forEachSection(const std::vector<std::string>& sections, const Read& read) {
+    std::vector<std::invoke_result_t<const Read&, const std::string&>> values;
+    values.reserve(sections.size());
+    for (const auto& section : sections) {
+        values.push_back(read(section));
+    }
+    return values;
+}
+
 } // namespace
 
 std::string ProfileFile::ReadText(std::string_view section, std::string_view key, std::string_view fallback) {
-    return textOf(current(), section, key, fallback);
+    return textOf(upToDateDocument(), section, key, fallback);
 }
 
 std::int32_t ProfileFile::ReadNumber(std::string_view section, std::string_view key, std::int32_t fallback) {
-    return numberOf(current(), section, key, fallback);
+    return numberOf(upToDateDocument(), section, key, fallback);
 }
 
 bool ProfileFile::ReadFlag(std::string_view section, std::string_view key, bool fallback) {
@@ -231,24 +216,15 @@ bool ProfileFile::ReadFlag(std::string_view section, std::string_view key, bool 
 
 std::vector<std::string> ProfileFile::ReadTexts(const std::vector<std::string>& sections,
                                                 std::string_view key, std::string_view fallback) {
-    const IniDocument& doc = current();
-    std::vector<std::string> texts;
-    texts.reserve(sections.size());
-    for (const auto& section : sections) {
-        texts.push_back(textOf(doc, section, key, fallback));
-    }
-    return texts;
+    const IniDocument& doc = upToDateDocument();
+    return forEachSection(sections, [&](const auto& section) { return textOf(doc, section, key, fallback); });
 }
 
 std::vector<std::int32_t> ProfileFile::ReadNumbers(const std::vector<std::string>& sections,
                                                    std::string_view key, std::int32_t fallback) {
-    const IniDocument& doc = current();
-    std::vector<std::int32_t> numbers;
-    numbers.reserve(sections.size());
-    for (const auto& section : sections) {
-        numbers.push_back(numberOf(doc, section, key, fallback));
-    }
-    return numbers;
+    const IniDocument& doc = upToDateDocument();
+    return forEachSection(sections,
+                          [&](const auto& section) { return numberOf(doc, section, key, fallback); });
 }
 
 void ProfileFile::WriteText(std::string_view section, std::string_view key, std::string_view text) {
@@ -278,7 +254,7 @@ void ProfileFile::WriteFlag(std::string_view section, std::string_view key, bool
 }
 
 void ProfileFile::DropSection(std::string_view section) {
-    if (auto bytes = current().withoutSection(section)) {
+    if (auto bytes = upToDateDocument().withoutSection(section)) {
         replaceContent(std::move(*bytes));
     }
 }

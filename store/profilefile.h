@@ -6,6 +6,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -59,11 +60,17 @@ private:
         ino_t inode = 0;
         off_t size = 0;
         timespec modified{};
+        static Identity of(const struct stat& st); // of an existing regular file
         bool operator==(const Identity& other) const;
     };
 
-    const IniDocument& current();
-    const IniDocument& parsed();
+    // The file's content as it is now: the kept copy while the file is provably unchanged, else read
+    // and parsed again.
+    const IniDocument& upToDateDocument();
+    // The kept copy, parsed first when it is still the content as last written.
+    const IniDocument& keptDocument();
+    // Replaces the file (throws StoreError naming it) and notes the file as written.
+    void writeFile(const std::string& bytes);
     void replaceContent(std::string bytes);
     void writeValues(std::string_view section, const std::vector<IniDocument::KeyValue>& values);
 

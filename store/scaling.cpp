@@ -9,7 +9,7 @@
 namespace {
 
 // floor((t + 0.5) * source / target) in integers; below source for every t < target.
-int SourceIndex(int t, int source, int target) {
+int sourceIndex(int t, int source, int target) {
     const std::uint64_t index =
         (2 * std::uint64_t(t) + 1) * std::uint64_t(source) / (2 * std::uint64_t(target));
     return index < std::uint64_t(source) ? static_cast<int>(index) : source - 1;
@@ -36,12 +36,12 @@ Raster ScaleNearest(const Raster& source, int targetWidth, int targetHeight) {
     std::vector<std::size_t> columnOffset(sameWidth ? 0 : static_cast<std::size_t>(targetWidth));
     for (int x = 0; !sameWidth && x < targetWidth; ++x) {
         columnOffset[static_cast<std::size_t>(x)] =
-            static_cast<std::size_t>(SourceIndex(x, source.width, targetWidth)) * 3;
+            static_cast<std::size_t>(sourceIndex(x, source.width, targetWidth)) * 3;
     }
 
     int previous = -1;
     for (int y = 0; y < targetHeight; ++y) {
-        const int sourceRow = SourceIndex(y, source.height, targetHeight);
+        const int sourceRow = sourceIndex(y, source.height, targetHeight);
         std::uint8_t* out = target.row(y);
         if (sourceRow == previous) {
             std::memcpy(out, target.row(y - 1), rowBytes);

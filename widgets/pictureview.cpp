@@ -1,8 +1,7 @@
 #include "pictureview.h"
 
+#include "errorreport.h"
 #include "jpegdecoder.h"
-#include "jpegerror.h"
-#include "messageboxes.h"
 #include "picturefit.h"
 #include "scaling.h"
 #include "storeerror.h"
@@ -21,21 +20,18 @@ void PictureView::setCentred(bool value) {
 
 void PictureView::loadFromFile(const std::string& path) {
     const std::vector<std::uint8_t> bytes = JpegDecoder::readFile(path);
-    const auto failure = [&](const StoreError& e) {
-        return StoreError("The picture \"" + path + "\" cannot be shown: " + e.what());
-    };
-    if (!bytes.empty() && (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)) {
-        try {
-            JpegDecoder::readHeader(bytes);
-        } catch (const StoreError& e) {
-            throw failure(e);
+    try {
+        if (!bytes.empty() && !JpegDecoder::startsAsJpeg(bytes)) {
+            JpegDecoder::readHeader(bytes); // throws libjpeg's own error for it
         }
+    } catch (const StoreError& e) {
+        e.rethrowFor(JpegDecoder::pictureSubject, path, "shown");
     }
     try {
         setPicture(JpegDecoder::decode(bytes));
     } catch (const StoreError& e) {
         clear();
-        pendingError = QString::fromUtf8(failure(e).what());
+        pendingError = FailureOn(JpegDecoder::pictureSubject, path, "shown", e.what());
         update();
     }
 }
@@ -78,7 +74,7 @@ void PictureView::reportPendingError() {
     if (!pendingError) {
         return;
     }
-    const QString text = *pendingError;
+    const StoreError error = *pendingError;
     pendingError.reset();
-    MessageBoxes::error(window(), text);
+    ErrorReport::show(window(), error);
 }

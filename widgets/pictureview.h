@@ -1,9 +1,9 @@
 #pragma once
 
 #include "raster.h"
+#include "storeerror.h"
 
 #include <QImage>
-#include <QString>
 #include <QWidget>
 
 #include <cstdint>
@@ -17,7 +17,7 @@
 // Loading follows the way the program has always treated picture files: a missing file or one that
 // does not start as a JPEG fails at once (the view keeps what it showed); a file that starts as one
 // but cannot be decoded (an empty file, a broken header) loads, and its error is reported once, when
-// the view first draws it; the view then stays empty.
+// the view first draws it, by the standard error report; the view then stays empty.
 class PictureView : public QWidget {
     Q_OBJECT
 
@@ -47,5 +47,5 @@ private:
     Raster picture;
     QImage scaled; // the picture at its drawn size, made again when the view's size changes
     bool centred = true;
-    std::optional<QString> pendingError;
+    std::optional<StoreError> pendingError; // reported at the first draw
 };
