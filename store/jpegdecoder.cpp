@@ -114,7 +114,7 @@ void checkLibraryStep(bool ok, const JpegErrorManager& err) {
 // The same for a step that reads scans, where the scan limit stops libjpeg too.
 void checkScanningStep(bool ok, const Decompressor& d) {
     if (!ok && d.limit.exceeded) {
-        throw StoreError("The picture has more than " + std::to_string(maxScans) +
+        throw StoreError("it has more than " + std::to_string(maxScans) +
                          " scans, far more than any picture is saved with; it is taken as damaged");
     }
     checkLibraryStep(ok, d.err);
@@ -139,15 +139,15 @@ void openAndReadHeader(Decompressor& d, std::span<const std::uint8_t> bytes, Jpe
 // Refuses what the program does not show, before libjpeg allocates anything for the pixels.
 void checkDecodable(const jpeg_decompress_struct& cinfo) {
     if (cinfo.num_components == 4) {
-        throw StoreError("The picture is a CMYK picture (four colour components), which is not supported");
+        throw StoreError("it is a CMYK picture (four colour components), which is not supported");
     }
     if (cinfo.num_components != 1 && cinfo.num_components != 3) {
-        throw StoreError("The picture has " + std::to_string(cinfo.num_components) +
+        throw StoreError("it has " + std::to_string(cinfo.num_components) +
                          " colour components; only colour and grayscale pictures are supported");
     }
     const std::uint64_t pixels = std::uint64_t{cinfo.image_width} * std::uint64_t{cinfo.image_height};
     if (pixels > JpegDecoder::maxPixels) {
-        throw StoreError("The picture is " + std::to_string(cinfo.image_width) + " by " +
+        throw StoreError("it is " + std::to_string(cinfo.image_width) + " by " +
                          std::to_string(cinfo.image_height) + " pixels, larger than the " +
                          std::to_string(JpegDecoder::maxPixels) + " pixels a picture may have");
     }
@@ -235,7 +235,7 @@ Raster decodeRows(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder:
 
     const bool indexed = d.cinfo.quantize_colors != 0;
     if (d.cinfo.output_components != (indexed ? 1 : 3)) {
-        throw StoreError("The picture's colours cannot be read as red, green and blue");
+        throw StoreError("its colours cannot be read as red, green and blue");
     }
     // Only the rows read are kept: the scan of a huge picture needs its top rows, not all of it.
     Raster picture(static_cast<int>(d.cinfo.output_width), rows);
