@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class AboutBoxTest : public testing::Test {
@@ -58,6 +60,47 @@ TEST_F(AboutBoxTest, AClickOnTheLinkHandsExactlyTheAddressToTheBrowser) {
     EXPECT_EQ(opened[0], TAboutBox::homePage);
     QTest::mouseClick(find<QLabel>("Version"), Qt::LeftButton);
     EXPECT_EQ(opened.size(), 1u);
+}
+
+// A click is a press and a release over the link; each click opens the address once.
+TEST_F(AboutBoxTest, TheLinkOpensOncePerClickAndOnlyWhenReleasedOverIt) {
+    QLabel* link = find<QLabel>("Comments");
+    const QPoint inside = link->rect().center();
+    const QPoint outside = link->rect().bottomRight() + QPoint(20, 20);
+    const struct {
+        const char* name;
+        std::function<void()> gesture;
+        std::size_t opened;
+    } cases[] = {
+        {"pressed on the link, released outside",
+         [&] {
+             QTest::mousePress(link, Qt::LeftButton, {}, inside);
+             QTest::mouseRelease(link, Qt::LeftButton, {}, outside);
+         },
+         0},
+        {"released on the link without a press there",
+         [&] { QTest::mouseRelease(link, Qt::LeftButton, {}, inside); }, 0},
+        // As the window system delivers one: a click, then a press that is a double click, and its release.
+        {"a double click",
+         [&] {
+             QTest::mouseClick(link, Qt::LeftButton, {}, inside);
+             QTest::mouseDClick(link, Qt::LeftButton, {}, inside);
+         },
+         1},
+        {"the right button", [&] { QTest::mouseClick(link, Qt::RightButton, {}, inside); }, 0},
+        {"two clicks",
+         [&] {
+             QTest::mouseClick(link, Qt::LeftButton, {}, inside);
+             QTest::mouseClick(link, Qt::LeftButton, {}, inside);
+         },
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        c.gesture();
+        EXPECT_EQ(opened.size(), c.opened);
+    }
 }
 
 TEST_F(AboutBoxTest, ClosesWithOkButNotWithEscape) {

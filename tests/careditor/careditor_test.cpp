@@ -20,8 +20,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -388,6 +390,52 @@ TEST_F(CarEditorTest, DeleteAsksAndOnlyYesDeletes) {
             EXPECT_EQ(rows(*form).size(), 3u);
             EXPECT_EQ(form->selectedCarId(), "002");
         }
+    }
+}
+
+// The real question box: Yes is the default (Enter), Escape and the close box keep the car, and a
+// name from the data is shown as it stands, never read as markup.
+TEST_F(CarEditorTest, TheRealDeleteQuestionAnswersByKeyboardAndShowsTheNameAsPlainText) {
+    enum class Reply { Enter, Escape, CloseBox };
+    const struct {
+        const char* name;
+        Reply reply;
+        bool deleted;
+    } cases[] = {{"Enter answers Yes", Reply::Enter, true},
+                 {"Escape keeps the car", Reply::Escape, false},
+                 {"the close box keeps the car", Reply::CloseBox, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        profile("[001]\r\nNAME=Alfa\r\n[002]\r\nNAME=<b>Golf</b>\r\n");
+        const auto form = open();
+        selectOnly(*form, fromUtf8("002"));
+        MessageBoxes::stopAnswering(); // the real box this time
+        QString shownText;
+        Qt::TextFormat shownFormat = Qt::RichText;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            shownText = box->text();
+            shownFormat = box->textFormat();
+            switch (c.reply) {
+            case Reply::Enter:
+                QTest::keyClick(box, Qt::Key_Return);
+                break;
+            case Reply::Escape:
+                QTest::keyClick(box, Qt::Key_Escape);
+                break;
+            case Reply::CloseBox:
+                box->close();
+                break;
+            }
+        });
+        command(*form, "BDel")->trigger();
+        MessageBoxes::startAnswering();
+
+        EXPECT_EQ(shownText, fromUtf8("Do you really want to delete \"<b>Golf</b>\" ?"));
+        EXPECT_EQ(shownFormat, Qt::PlainText);
+        EXPECT_EQ(ProfileValue("002", "NAME").has_value(), !c.deleted);
+        EXPECT_EQ(rows(*form).size(), c.deleted ? 1u : 2u);
     }
 }
 

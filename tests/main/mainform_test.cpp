@@ -1,3 +1,4 @@
+#include "carfiles.h"
 #include "main.h"
 #include "messageboxes.h"
 #include "namedchild.h"
@@ -5,6 +6,7 @@
 #include "tempfolder.h"
 #include "testpictures.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -268,3 +271,39 @@ TEST_F(MainFormTest, OpensTheEditorAndTheAboutWindowModallyAndCloses) {
 }
 
 } // namespace
+
+// The opened list of a selector shows at most eight cars and scrolls through the rest, measured on
+// the real popup the list opens.
+TEST(MainFormSelectors, TheOpenedListShowsAtMostEightCarsAndScrollsThroughTheRest) {
+    struct Case {
+        const char* name;
+        int cars;
+        int visibleRows;
+        bool scrolls;
+    };
+    for (const Case c : {Case{"three cars", 3, 3, false}, Case{"the demo's fourteen", 14, 8, true},
+                         Case{"a game's hundred", 100, 8, true}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        folder.write("carprofiles.ini", GeneratedCarFile(1, c.cars, [](int n) {
+                         return EditedAndScannedCar(n, "Car " + std::to_string(n), false, {1, 2, 3});
+                     }));
+        TMainForm form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        for (const char* name : {"CarList1", "CarList2"}) {
+            QComboBox* list = NamedChild<QComboBox>(form, name);
+            ASSERT_EQ(list->count(), c.cars);
+            list->showPopup();
+            QAbstractItemView* view = list->view();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+            const int row = view->sizeHintForRow(0);
+            ASSERT_GT(row, 0);
+            EXPECT_EQ(view->viewport()->height() / row, c.visibleRows) << name;
+            EXPECT_LT(view->window()->height(), (c.visibleRows + 1) * row + 2 * view->frameWidth() + 8)
+                << name;
+            EXPECT_EQ(view->verticalScrollBar()->isVisible(), c.scrolls) << name;
+            list->hidePopup();
+        }
+    }
+}
