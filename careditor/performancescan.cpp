@@ -2,6 +2,7 @@
 
 #include "atomicfile.h"
 #include "carpicture.h"
+#include "inidocument.h"
 #include "jpegdecoder.h"
 #include "paths.h"
 #include "profilefile.h"
@@ -86,8 +87,12 @@ Raster decodeScannedRows(const std::string& path, bool bonus) {
 }
 
 void scanPicture(const std::string& folder, const std::string& fileName) {
-    ProfileFile profile;
     const std::string id = CarIdOfPicture(fileName);
+    if (const char* fault = SectionNameFault(id)) {
+        throw FailureOn(JpegDecoder::pictureSubject, folder + "/" + fileName, "scanned",
+                        "its name without the extension, \"" + id + "\", cannot be a car ID: " + fault);
+    }
+    ProfileFile profile;
     // The flag is read once, before the first write: no write of the scan can change it, and a read
     // right after a write costs a second look at the whole file.
     const bool bonus = profile.ReadFlag(id, "bonuscar", false);

@@ -30,9 +30,28 @@ std::string_view trimmed(std::string_view s) {
 
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
+} // namespace
+
+const char* SectionNameFault(std::string_view name) {
+    if (name.empty()) {
+        return "it is empty";
+    }
+    if (hasLineBreak(name)) {
+        return "it holds a line break";
+    }
+    if (name.find(']') != std::string_view::npos) {
+        return "it holds \"]\"";
+    }
+    if (trimmed(name).size() != name.size()) {
+        return "it begins or ends with a blank";
+    }
+    return nullptr;
+}
+
+namespace {
+
 void checkSectionName(std::string_view name) {
-    if (name.empty() || hasLineBreak(name) || name.find(']') != std::string_view::npos ||
-        trimmed(name).size() != name.size()) {
+    if (SectionNameFault(name) != nullptr) {
         throw StoreError("\"" + std::string(name) +
                          "\" cannot be a section of the car profile file: it would not read back as written");
     }

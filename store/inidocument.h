@@ -90,5 +90,9 @@ private:
     std::vector<Offset> nameTable;
 };
 
+// Why a name cannot be a section that reads back as written ("it is empty", "it holds \"]\"", ...), or
+// nullptr when it can.
+const char* SectionNameFault(std::string_view name);
+
 // Names compare with the letters A to Z equal to a to z; every other byte must match exactly.
 bool ProfileNamesEqual(std::string_view a, std::string_view b) noexcept;

@@ -85,3 +85,34 @@ TEST(ScanFaults, AHugeDeclaredPictureTakesNoHugeMemory) {
 }
 
 } // namespace
+
+namespace {
+
+// A picture whose name cannot be a car ID stops the scan with an error that names the picture and the
+// reason; the pictures before it keep their values.
+TEST(ScanFaults, APictureNameThatCannotBeACarIdStopsTheScanNamingThePicture) {
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {".jpg", "it is empty"},
+        {"a]b.jpg", "it holds \"]\""},
+        {" Golf.jpg", "it begins or ends with a blank"},
+        {"Golf .jpg", "it begins or ends with a blank"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempFolder folder;
+        WritePicture(folder, std::string("cars/") + c.file, BarPicture(ValueBars({10, 20, 30})));
+        const std::string path = PictureFolder() + "/" + c.file;
+        EXPECT_THAT(
+            [] { ScanPerformance({}); },
+            ThrowsMessage<StoreError>(AllOf(HasSubstr("The picture \"" + path + "\" cannot be scanned"),
+                                            HasSubstr("cannot be a car ID: " + std::string(c.reason)))));
+        std::vector<std::string> sections;
+        ProfileFile().ListSections(sections);
+        EXPECT_TRUE(sections.empty()) << "nothing is written for such a picture";
+    }
+}
+
+} // namespace
