@@ -186,6 +186,47 @@ TEST_F(MainFormTest, ASortChoiceRefillsBothSelectorsAndKeepsThePanels) {
     EXPECT_EQ(entries(2), QStringList{QStringLiteral("Only")});
 }
 
+// The five sort items act as one choice: Name at start, exactly the chosen one checked afterwards,
+// and every choice, the checked one again included, reads the file anew.
+TEST_F(MainFormTest, TheSortItemsAreOneChoiceAndEveryChoiceReadsTheFileAnew) {
+    const char* const items[] = {"Name1", "Speed1", "Acceleration1", "Handling1", "otal1"};
+    const auto checked = [&] {
+        std::vector<std::string> on;
+        for (const char* item : items) {
+            if (find<QAction>(item)->isChecked()) {
+                on.emplace_back(item);
+            }
+        }
+        return on;
+    };
+    EXPECT_EQ(checked(), std::vector<std::string>{"Name1"}) << "at start";
+    for (const char* item : {"Handling1", "Speed1", "otal1", "Acceleration1", "Name1", "Name1"}) {
+        find<QAction>(item)->trigger();
+        EXPECT_EQ(checked(), std::vector<std::string>{item});
+    }
+
+    // The checked item chosen again, after another program changed the file: its cars, in name order.
+    folder.write("carprofiles.ini", "[001]\r\nNAME=Yeti\r\n[002]\r\nNAME=Alfa\r\n");
+    find<QAction>("Name1")->trigger();
+    for (int k : {1, 2}) {
+        EXPECT_EQ(entries(k), (QStringList{QStringLiteral("Alfa"), QStringLiteral("Yeti")}));
+    }
+}
+
+// The main window reads the file again only on a sort choice, not when the editor closes.
+TEST_F(MainFormTest, ClosingTheEditorLeavesTheSelectorsAsTheyWere) {
+    const QStringList before = entries(1);
+    QTimer::singleShot(0, [&] {
+        folder.write("carprofiles.ini", "[001]\r\nNAME=Only\r\n");
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->close();
+        }
+    });
+    find<QAction>("CarEditor1")->trigger();
+    EXPECT_EQ(entries(1), before);
+    EXPECT_EQ(entries(2), before);
+}
+
 TEST_F(MainFormTest, AMissingPictureIsReportedAndLeavesThePanelAsItWas) {
     pick(1, QStringLiteral("Zonda"));
     pick(2, QStringLiteral("Golf"));
