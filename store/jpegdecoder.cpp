@@ -171,14 +171,15 @@ void setOutputParameters(jpeg_decompress_struct& cinfo) {
     }
 }
 
-// Number of scans (SOS markers) in the data, found by walking the marker segments as libjpeg reads
-// them, so that pictures embedded in APPn segments (thumbnails) do not count. Returns 0 for data
-// that does not start with SOI.
-int countScans(std::span<const std::uint8_t> b) {
+// Walks the markers of the data as libjpeg reads them, so that pictures embedded in APPn segments
+// (thumbnails) are skipped: calls visit(offset, code) with the offset of each marker's first 0xFF,
+// until visit returns false, the data ends or EOI. Stuffing (FF 00) and restart markers belong to
+// entropy-coded data and are not visited. Data that does not start with SOI has no markers.
+template <typename Visit>
+void walkMarkers(std::span<const std::uint8_t> b, Visit visit) {
     if (!JpegDecoder::startsAsJpeg(b)) {
-        return 0;
+        return;
     }
-    int scans = 0;
     std::size_t i = 2;
     while (i < b.size()) {
         // Entropy-coded data and stray bytes hold no 0xFF except as stuffing (FF 00) or restarts.
@@ -186,34 +187,73 @@ int countScans(std::span<const std::uint8_t> b) {
             ++i;
             continue;
         }
+        const std::size_t start = i;
         while (i < b.size() && b[i] == 0xFF) {
             ++i;
         }
         if (i >= b.size()) {
-            break;
+            return;
         }
         const std::uint8_t marker = b[i++];
-        if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) {
+        if (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7)) {
+            continue;
+        }
+        if (!visit(start, marker) || marker == 0xD9) {
+            return;
+        }
+        if (marker == 0x01 || marker == 0xD8) {
             continue; // no length field
         }
-        if (marker == 0xD9 || i + 2 > b.size()) {
-            break;
+        if (i + 2 > b.size()) {
+            return;
         }
         const std::size_t length = std::size_t{b[i]} << 8 | b[i + 1];
         if (length < 2) {
-            break; // libjpeg stops here with an error
-        }
-        if (marker == 0xDA) {
-            ++scans;
+            return; // libjpeg stops here with an error
         }
         i += length;
     }
+}
+
+// Number of scans (SOS markers) in the data.
+int countScans(std::span<const std::uint8_t> b) {
+    int scans = 0;
+    walkMarkers(b, [&](std::size_t, std::uint8_t marker) {
+        scans += marker == 0xDA ? 1 : 0;
+        return true;
+    });
     return scans;
 }
 
-// lastRow < 0 decodes the whole picture.
-Raster decodeRows(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder::Header* header) {
+// Where a multi-scan picture's data may be taken to end when libjpeg failed at errorOffset: at the
+// start of the marker it failed in, provided a whole first scan comes before it. 0 when the failure
+// lies in the first scan or before it (nothing of the picture can be shown then).
+std::size_t endBeforeLaterScanFault(std::span<const std::uint8_t> b, std::size_t errorOffset) {
+    std::size_t firstScan = 0;
+    std::size_t lastBefore = 0;
+    walkMarkers(b, [&](std::size_t offset, std::uint8_t marker) {
+        if (offset >= errorOffset) {
+            return false;
+        }
+        if (marker == 0xDA && firstScan == 0) {
+            firstScan = offset;
+        }
+        lastBefore = offset;
+        return true;
+    });
+    return firstScan > 0 && lastBefore > firstScan ? lastBefore : 0;
+}
+
+// lastRow < 0 decodes the whole picture. After a fatal error of libjpeg while reading the picture's
+// data, *consumed tells how far it had read.
+Raster decodeRowsOnce(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder::Header* header,
+                      std::size_t* consumed) {
     Decompressor d;
+    const auto readSoFar = [&] {
+        *consumed = d.cinfo.src != nullptr
+                        ? static_cast<std::size_t>(d.cinfo.src->next_input_byte - bytes.data())
+                        : 0;
+    };
     openAndReadHeader(d, bytes, header);
     checkDecodable(d.cinfo);
     setOutputParameters(d.cinfo);
@@ -231,7 +271,11 @@ Raster decodeRows(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder:
         finalScan = countScans(bytes);
     }
     d.cinfo.buffered_image = finalScan > 0 ? TRUE : FALSE;
-    checkScanningStep(startStep(&d.cinfo, &d.err, finalScan), d);
+    const bool started = startStep(&d.cinfo, &d.err, finalScan);
+    if (!started) {
+        readSoFar();
+    }
+    checkScanningStep(started, d);
 
     const bool indexed = d.cinfo.quantize_colors != 0;
     if (d.cinfo.output_components != (indexed ? 1 : 3)) {
@@ -241,12 +285,32 @@ Raster decodeRows(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder:
     Raster picture(static_cast<int>(d.cinfo.output_width), rows);
     std::vector<std::uint8_t> indexRow(indexed ? d.cinfo.output_width : 0);
     const std::size_t stride = static_cast<std::size_t>(picture.width) * 3;
-    checkScanningStep(readRowsStep(&d.cinfo, &d.err, picture.rgb.data(), stride,
-                                   static_cast<JDIMENSION>(rows), indexed ? indexRow.data() : nullptr),
-                      d);
+    const bool read = readRowsStep(&d.cinfo, &d.err, picture.rgb.data(), stride,
+                                   static_cast<JDIMENSION>(rows), indexed ? indexRow.data() : nullptr);
+    if (!read) {
+        readSoFar();
+    }
+    checkScanningStep(read, d);
     // Whatever follows the last row needed (trailing data, damage after the picture) cannot change a
     // pixel read, so it is not read: jpeg_finish_decompress is not called.
     return picture;
+}
+
+// A fatal fault in a later scan of a multi-scan picture ends its data there, as a truncation does:
+// the picture shows what came before. So the full decode and a decode of the top rows, which may stop
+// before the fault, agree on every picture.
+Raster decodeRows(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder::Header* header) {
+    std::size_t consumed = 0;
+    try {
+        return decodeRowsOnce(bytes, lastRow, header, &consumed);
+    } catch (const JpegError&) {
+        const std::size_t end = consumed > 0 ? endBeforeLaterScanFault(bytes, consumed) : 0;
+        if (end == 0) {
+            throw;
+        }
+        // libjpeg read everything before the end without a fatal error, so this cannot fail there.
+        return decodeRowsOnce(bytes.first(end), lastRow, header, &consumed);
+    }
 }
 
 std::string errnoText(int error) { return std::error_code(error, std::generic_category()).message(); }

@@ -178,6 +178,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (top127 && !sameHeader(topHeader, header)) {
         fail("decodeTop reports another header than readHeader", header);
     }
+    // The windows show what the scan measures: a picture the one can read, the other can read too.
+    if (full.has_value() != top127.has_value() || full.has_value() != top239.has_value()) {
+        fail("the full decode and the decode of the top rows disagree on whether the picture reads", header);
+    }
     if (!full) {
         return 0;
     }

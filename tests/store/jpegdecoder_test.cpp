@@ -449,3 +449,61 @@ TEST(JpegDecoderErrors, APictureOfMoreThanAThousandScansIsRefusedAsDamaged) {
 }
 
 } // namespace
+
+namespace {
+
+// A Huffman table segment that libjpeg refuses as it reads it: its code counts add up to 4080.
+const std::vector<std::uint8_t> brokenTable = {0xFF, 0xC4, 0x00, 0x13, 0x00, 0xFF, 0xFF,
+                                               0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                               0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+std::vector<std::uint8_t> insertedAt(const std::vector<std::uint8_t>& bytes, std::size_t at,
+                                     const std::vector<std::uint8_t>& segment) {
+    std::vector<std::uint8_t> result(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    result.insert(result.end(), segment.begin(), segment.end());
+    result.insert(result.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end());
+    return result;
+}
+
+// A fatal fault in a later scan of a progressive picture ends its data there, as a cut file does, so
+// the full decode shows the picture and agrees with a decode of its top rows (which the performance
+// scan makes, and which may stop before the fault). A fault before the first scan's data still fails.
+TEST(JpegDecoderLaterScanFaults, AFaultInALaterScanEndsThePictureThereForEveryDecode) {
+    const std::vector<std::uint8_t> progressive = JpegEncoder::encode(testPicture(800, 600), true);
+    std::vector<std::size_t> scans;
+    std::size_t end = 0;
+    for (const JpegSegment& s : JpegSegments(progressive)) {
+        if (s.marker == 0xDA) {
+            scans.push_back(s.begin);
+        }
+        if (s.marker == 0xD9) {
+            end = s.begin;
+        }
+    }
+    ASSERT_GE(scans.size(), 4u);
+    ASSERT_GT(end, 0u);
+    const struct {
+        const char* name;
+        std::size_t at;
+    } cases[] = {{"before the third scan", scans[2]},
+                 {"before the last scan", scans.back()},
+                 {"after the last scan", end}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> damaged = insertedAt(progressive, c.at, brokenTable);
+        const std::vector<std::uint8_t> cut(progressive.begin(),
+                                            progressive.begin() + static_cast<std::ptrdiff_t>(c.at));
+        Raster full;
+        ASSERT_NO_THROW(full = JpegDecoder::decode(damaged));
+        EXPECT_EQ(full.rgb, JpegDecoder::decode(cut).rgb) << "the data ends at the fault";
+        for (const int lastRow : {118, 223}) {
+            EXPECT_TRUE(sameRows(JpegDecoder::decodeTop(damaged, lastRow), full, lastRow + 1)) << lastRow;
+        }
+    }
+
+    const std::vector<std::uint8_t> beforeFirstScan = insertedAt(progressive, scans[0], brokenTable);
+    EXPECT_THAT([&] { JpegDecoder::decode(beforeFirstScan); }, Throws<JpegError>());
+    EXPECT_THAT([&] { JpegDecoder::decodeTop(beforeFirstScan, 118); }, Throws<JpegError>());
+}
+
+} // namespace
