@@ -90,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"ReplaceLastLineWithoutLineEnd", "[a]\r\nk=1", "a", "k", "2", "[a]\r\nk=2"},
         EditCase{"NewKeyAfterLastKeyLine", "[a]\r\nk=1\r\n; note\r\n\r\n[b]\r\n", "a", "j", "2",
                  "[a]\r\nk=1\r\nj=2\r\n; note\r\n\r\n[b]\r\n"},
+        EditCase{"CommentWithEqualsIsNoKeyLine", "[a]\r\nk=1\r\n;c=2\r\n", "a", "j", "2",
+                 "[a]\r\nk=1\r\nj=2\r\n;c=2\r\n"},
         EditCase{"NewKeyRightAfterHeader", "[a]\n; note\n[b]\n", "a", "j", "2", "[a]\nj=2\r\n; note\n[b]\n"},
         EditCase{"NewKeyAfterHeaderAtEndOfFile", "[a]", "a", "j", "2", "[a]\r\nj=2\r\n"},
         EditCase{"NewKeyAfterLastLineWithoutEnd", "[a]\nk=1", "a", "j", "2", "[a]\nk=1\r\nj=2\r\n"},
@@ -171,6 +173,8 @@ TEST(IniRemoving, RemovesHeaderAndKeyLinesOfTheFirstSectionOnly) {
     EXPECT_EQ(doc.withoutSection("A"), std::string("; top\r\n; inside\r\n\r\n[b]\r\nk=3\r\n[A]\r\nk=4\r\n"));
     EXPECT_EQ(doc.withoutSection("missing"), std::nullopt);
     EXPECT_EQ(IniDocument("[a]\nk=1").withoutSection("a"), std::string(""));
+    EXPECT_EQ(IniDocument("[a]\r\n;c=2\r\nk=1\r\n").withoutSection("a"), std::string(";c=2\r\n"))
+        << "a comment holding \"=\" stays";
 }
 
 TEST(IniDocumentMove, KeepsLookupsValidForShortFiles) {

@@ -85,6 +85,17 @@ TEST(ProfileFileReading, CutsLongTextsAt2047Bytes) {
     EXPECT_EQ(profile.ReadText("a", "NAME", "").size(), 2047u);
 }
 
+// A number is read from the text as it is cut: a digit past byte 2047 is not part of it. (The
+// quotes keep the leading blanks, which the conversion skips.)
+TEST(ProfileFileReading, ReadsNumbersFromTheCutText) {
+    TempFolder folder;
+    const std::string blanks(2046, ' ');
+    folder.write("carprofiles.ini", "[a]\nspeed=\"" + blanks + " 5\"\naccel=\"" + blanks + "5\"\n");
+    ProfileFile profile;
+    EXPECT_EQ(profile.ReadNumber("a", "speed", -1), -1);
+    EXPECT_EQ(profile.ReadNumber("a", "accel", -1), 5);
+}
+
 TEST(ProfileFileMissing, ReadsDefaultsAndIsCreatedByTheFirstWrite) {
     TempFolder folder;
     {
@@ -150,6 +161,25 @@ TEST(ProfileFileWriting, KeepsPermissionsAndAByteOrderMark) {
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(ReadWholeFile(path), "\xEF\xBB\xBF[001]\nNAME=Polo\n");
+}
+
+// Also the permission bits a new file would not get through the usual umask.
+TEST(ProfileFileWriting, KeepsPermissionsTheUmaskWouldTakeAway) {
+    for (const mode_t mode : {0666u, 0664u, 0606u}) {
+        SCOPED_TRACE(mode);
+        TempFolder folder;
+        const std::string path = folder.write("carprofiles.ini", "[001]\nNAME=Golf\n");
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        const mode_t oldMask = umask(022);
+        {
+            ProfileFile profile;
+            profile.WriteText("001", "NAME", "Polo");
+        }
+        umask(oldMask);
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
 }
 
 TEST(ProfileFileWriting, ReplacesTheTargetOfALinkAndKeepsTheLink) {
