@@ -185,7 +185,7 @@ void TCarEditorForm::showSelectedCar() {
         return;
     }
     try {
-        ui->CarImage->setPicture(JpegDecoder::decodeFile(CarPicturePath(*id)));
+        ui->CarImage->showFile(CarPicturePath(*id));
     } catch (const std::exception&) {
         ui->CarImage->clear(); // a car without a usable picture is shown without one, silently
     }

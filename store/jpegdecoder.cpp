@@ -80,7 +80,8 @@ bool startStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, int finalSc
 // Reads rows 0 to rows-1 into pixels (RGB, rows packed). With a colour map (gray through the
 // quantiser) each row arrives as indices in indexRow and is looked up into equal R, G, B.
 bool readRowsStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, std::uint8_t* pixels,
-                  std::size_t stride, JDIMENSION rows, std::uint8_t* indexRow) {
+                  std::size_t stride, JDIMENSION rows, std::uint8_t* indexRow,
+                  const std::function<void(int)>* rowsDone) {
     if (setjmp(err->jump) != 0) {
         return false;
     }
@@ -98,6 +99,9 @@ bool readRowsStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, std::uin
                 target[3 * x + 1] = level;
                 target[3 * x + 2] = level;
             }
+        }
+        if (rowsDone != nullptr && cinfo->output_scanline % 32 == 0) {
+            (*rowsDone)(static_cast<int>(cinfo->output_scanline)); // returns before libjpeg runs again
         }
     }
     jpeg_abort_decompress(cinfo);
@@ -247,7 +251,7 @@ std::size_t endBeforeLaterScanFault(std::span<const std::uint8_t> b, std::size_t
 // lastRow < 0 decodes the whole picture. After a fatal error of libjpeg while reading the picture's
 // data, *consumed tells how far it had read.
 Raster decodeRowsOnce(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder::Header* header,
-                      std::size_t* consumed) {
+                      std::size_t* consumed, const JpegDecoder::RowsDecoded* rowsDecoded) {
     Decompressor d;
     const auto readSoFar = [&] {
         *consumed = d.cinfo.src != nullptr
@@ -285,8 +289,10 @@ Raster decodeRowsOnce(std::span<const std::uint8_t> bytes, int lastRow, JpegDeco
     Raster picture(static_cast<int>(d.cinfo.output_width), rows);
     std::vector<std::uint8_t> indexRow(indexed ? d.cinfo.output_width : 0);
     const std::size_t stride = static_cast<std::size_t>(picture.width) * 3;
-    const bool read = readRowsStep(&d.cinfo, &d.err, picture.rgb.data(), stride,
-                                   static_cast<JDIMENSION>(rows), indexed ? indexRow.data() : nullptr);
+    const std::function<void(int)> rowsDone = [&](int done) { (*rowsDecoded)(picture, done); };
+    const bool read =
+        readRowsStep(&d.cinfo, &d.err, picture.rgb.data(), stride, static_cast<JDIMENSION>(rows),
+                     indexed ? indexRow.data() : nullptr, rowsDecoded != nullptr ? &rowsDone : nullptr);
     if (!read) {
         readSoFar();
     }
@@ -299,17 +305,18 @@ Raster decodeRowsOnce(std::span<const std::uint8_t> bytes, int lastRow, JpegDeco
 // A fatal fault in a later scan of a multi-scan picture ends its data there, as a truncation does:
 // the picture shows what came before. So the full decode and a decode of the top rows, which may stop
 // before the fault, agree on every picture.
-Raster decodeRows(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder::Header* header) {
+Raster decodeRows(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder::Header* header,
+                  const JpegDecoder::RowsDecoded* rowsDecoded = nullptr) {
     std::size_t consumed = 0;
     try {
-        return decodeRowsOnce(bytes, lastRow, header, &consumed);
+        return decodeRowsOnce(bytes, lastRow, header, &consumed, rowsDecoded);
     } catch (const JpegError&) {
         const std::size_t end = consumed > 0 ? endBeforeLaterScanFault(bytes, consumed) : 0;
         if (end == 0) {
             throw;
         }
         // libjpeg read everything before the end without a fatal error, so this cannot fail there.
-        return decodeRowsOnce(bytes.first(end), lastRow, header, &consumed);
+        return decodeRowsOnce(bytes.first(end), lastRow, header, &consumed, rowsDecoded);
     }
 }
 
@@ -339,6 +346,10 @@ JpegDecoder::Header JpegDecoder::readHeader(std::span<const std::uint8_t> bytes)
 
 Raster JpegDecoder::decode(std::span<const std::uint8_t> bytes, Header* header) {
     return decodeRows(bytes, -1, header);
+}
+
+Raster JpegDecoder::decode(std::span<const std::uint8_t> bytes, const RowsDecoded& rowsDecoded) {
+    return decodeRows(bytes, -1, nullptr, &rowsDecoded);
 }
 
 Raster JpegDecoder::decodeTop(std::span<const std::uint8_t> bytes, int lastRow, Header* header) {

@@ -3,6 +3,7 @@
 #include "raster.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ public:
 
     // Decodes the whole picture.
     static Raster decode(std::span<const std::uint8_t> bytes, Header* header = nullptr);
+
+    // Told, while the rows of a picture arrive, the raster being filled and how many of its rows are
+    // final (the others are black); a view shows the rows of a long decode so far with it.
+    using RowsDecoded = std::function<void(const Raster& picture, int finalRows)>;
+    static Raster decode(std::span<const std::uint8_t> bytes, const RowsDecoded& rowsDecoded);
 
     // Decodes rows 0 to lastRow (clamped to the picture) and stops; those rows equal the same rows of
     // a full decode. The raster holds just those rows (its height is lastRow + 1, or the picture's

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     bool isCentred() const { return centred; }
 
     void loadFromFile(const std::string& path); // throws StoreError
+    // Decodes a file and shows it; every failure throws, as JpegDecoder::decodeFile does.
+    void showFile(const std::string& path);
     void setPicture(Raster picture);
     void clear();
 
@@ -38,14 +41,25 @@ public:
 
     QSize sizeHint() const override { return {100, 75}; }
 
+    // A decode that runs longer than the delay shows its rows so far, at most once per interval
+    // (milliseconds; 500 and 100 unless a test sets others).
+    static void setProgressTimingForTesting(int delay, int interval);
+
+signals:
+    // The rows of a long decode shown so far, out of the picture's height.
+    void rowsShown(int rows, int height);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void reportPendingError();
+    Raster decodeShowingRows(std::span<const std::uint8_t> bytes);
 
     Raster picture;
     QImage scaled; // the picture at its drawn size, made again when the view's size changes
     bool centred = true;
     std::optional<StoreError> pendingError; // reported at the first draw
+    const Raster* decoding = nullptr;       // while a long decode shows its rows so far
+    int decodedRows = 0;
 };
