@@ -89,6 +89,18 @@ TEST(MeasurePicture, BonusCarsAreMeasuredOnTheLowerRows) {
     EXPECT_EQ(MeasurePicture(picture, true), (std::array<int, 3>{64, 74, 84}));
 }
 
+// Every row of this picture holds a bar of its own length, different from its neighbours', so the three
+// values tell exactly which rows were read.
+TEST(MeasurePicture, ReadsExactlyRows58_89_118AndOnBonusCars163_194_223) {
+    const auto value = [](int y) { return 1 + 7 * y % 170; };
+    Raster picture = SolidRaster(800, 260, 255, 255, 255);
+    for (int y = 0; y < 260; ++y) {
+        FillRect(picture, 587 + value(y) - 1, y, 800, y + 1, 0, 0, 0);
+    }
+    EXPECT_EQ(MeasurePicture(picture, false), (std::array<int, 3>{value(58), value(89), value(118)}));
+    EXPECT_EQ(MeasurePicture(picture, true), (std::array<int, 3>{value(163), value(194), value(223)}));
+}
+
 TEST(PictureNames, TheScannedNamesAndTheirCarIds) {
     const struct {
         const char* name;
