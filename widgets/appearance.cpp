@@ -3,7 +3,9 @@
 #include "programicon.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFont>
+#include <QFontDatabase>
 #include <QStyleFactory>
 
 void SetUpAppearance(QApplication& app) {
@@ -13,6 +15,11 @@ void SetUpAppearance(QApplication& app) {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // The windows were laid out for an 8-point sans serif of 11 pixels; Liberation Sans is the nearest
     // that Debian ships with the Czech letters.
+    // The portable folder brings the font along, for machines that have no fonts installed.
+    const QDir fonts(QApplication::applicationDirPath() + QStringLiteral("/fonts"));
+    for (const QString& file : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
+        QFontDatabase::addApplicationFont(fonts.filePath(file));
+    }
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(11);
     QApplication::setFont(font);
