@@ -54,11 +54,16 @@ install(FILES ${liberation}/LiberationSans-Regular.ttf ${liberation}/LiberationS
 install(FILES /usr/share/doc/fonts-liberation2/copyright DESTINATION fonts RENAME LICENSE)
 
 # Every shared library the program and those plugins load, found from their real dependencies, and
-# the X cursor library that the X11 plugin opens by name for the desktop's cursor theme.
+# the X cursor library that the X11 plugin opens by name for the desktop's cursor theme (it does
+# without where that is not installed).
 find_library(XCURSOR_LIBRARY NAMES libXcursor.so.1)
+set(opened_libraries)
+if(XCURSOR_LIBRARY)
+  set(opened_libraries ${XCURSOR_LIBRARY})
+endif()
 install(CODE "set(program \"$<TARGET_FILE:rivalscope>\")
               set(plugins \"${bundled_plugin_files}\")
-              set(opened \"${XCURSOR_LIBRARY}\")
+              set(opened \"${opened_libraries}\")
               include(\"${PROJECT_SOURCE_DIR}/cmake/bundle-libraries.cmake\")")
 
 # A fresh demo database, made at install time; a folder that already holds data keeps it.
