@@ -1,8 +1,8 @@
 // makedemo <folder>: writes the demo database the program shows on its first start.
 //
 // Fourteen invented cars, each with a picture drawn by demoart in <folder>/cars/<id>.jpg, then
-// <folder>/carprofiles.ini. A folder that already has carprofiles.ini is left alone: it may be a
-// player's own data.
+// <folder>/carprofiles.ini. A folder that already has carprofiles.ini or pictures in cars/ is left
+// alone: it may be a player's own data.
 //
 // The values in the INI are not the intended bar lengths but what the performance scan measures on
 // the encoded and decoded picture, so the demo data agrees with a rescan of its own pictures.
@@ -175,6 +175,14 @@ int main(int argc, char** argv) {
         std::printf("makedemo: %s exists, keeping the existing data\n", profile.c_str());
         return 0;
     }
+    // Pictures without a profile file are a player's too (the performance scan makes their records),
+    // unless the temporary profile file says that they are what an interrupted run of this left.
+    const std::string temporary = profile + ".new";
+    std::error_code listing;
+    if (!exists(temporary) && fs::is_directory(folder / "cars") && !fs::is_empty(folder / "cars", listing)) {
+        std::printf("makedemo: %s holds pictures, keeping the existing data\n", (folder / "cars").c_str());
+        return 0;
+    }
 
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QGuiApplication app(argc, argv);
@@ -187,6 +195,7 @@ int main(int argc, char** argv) {
     }
 
     try {
+        writeDurably(temporary, {}); // marks the pictures as the demo's until the profile file is in place
         std::vector<std::array<int, 3>> measured;
         for (const DemoCar& car : cars) {
             const Made made = makePicture(car);
@@ -203,8 +212,7 @@ int main(int argc, char** argv) {
         }
         syncFolder(pictures.string());
 
-        const std::string temporary = profile + ".new";
-        ::unlink(temporary.c_str()); // a leftover of an interrupted run
+        ::unlink(temporary.c_str()); // the mark, or a leftover of an interrupted run
         {
             ProfileFile ini(temporary);
             for (std::size_t c = 0; c < cars.size(); ++c) {

@@ -186,6 +186,18 @@ TEST(DemoGenerator, KeepsExistingData) {
     }
 }
 
+// Pictures without a carprofiles.ini are a player's too (the scan makes their records): kept, and no
+// demo is written over them.
+TEST(DemoGenerator, KeepsPicturesWithoutAProfileFile) {
+    TempFolder folder(false);
+    const std::string own = "\xFF\xD8 a player's own picture";
+    folder.write("cars/001.jpg", own);
+    RunOrFail(makedemo(folder.path()));
+    EXPECT_EQ(ReadWholeFile(folder.file("cars/001.jpg")), own);
+    EXPECT_FALSE(fs::exists(folder.file("cars/002.jpg")));
+    EXPECT_FALSE(fs::exists(folder.file("carprofiles.ini")));
+}
+
 // A run that stopped after the pictures, before the INI, is finished by the next run.
 TEST(DemoGenerator, CompletesAnInterruptedRun) {
     TempFolder folder(false);

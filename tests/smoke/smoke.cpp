@@ -3,6 +3,7 @@
 // window appeared and the program then ended on its own with exit code 0.
 //
 // Usage: smoke <program> <folder with carprofiles.ini and cars/>   (run under xvfb-run)
+// A program that lies in that folder is started there; any other runs on a copy of the folder's data.
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -86,19 +87,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: smoke <program> <demo folder>\n");
         return 2;
     }
-    // The program keeps its data next to itself: give it a folder of its own with a copy of the demo.
-    char pattern[] = "/tmp/rivalscope-smoke-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        return fail("cannot make a folder", 0);
+    // The program keeps its data next to itself: give it a folder of its own with a copy of the demo,
+    // unless it already lies in the demo's folder (a portable folder, with its libraries beside it).
+    const fs::path given = fs::absolute(argv[1]);
+    const bool inPlace = fs::equivalent(given.parent_path(), argv[2]);
+    fs::path folder = given.parent_path();
+    if (!inPlace) {
+        char pattern[] = "/tmp/rivalscope-smoke-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) {
+            return fail("cannot make a folder", 0);
+        }
+        folder = pattern;
+        fs::copy_file(given, folder / given.filename());
+        fs::copy_file(fs::path(argv[2]) / "carprofiles.ini", folder / "carprofiles.ini");
+        fs::copy(fs::path(argv[2]) / "cars", folder / "cars", fs::copy_options::recursive);
     }
-    const fs::path folder = pattern;
-    fs::copy_file(argv[1], folder / "rivalscope");
-    fs::copy_file(fs::path(argv[2]) / "carprofiles.ini", folder / "carprofiles.ini");
-    fs::copy(fs::path(argv[2]) / "cars", folder / "cars", fs::copy_options::recursive);
 
     const pid_t child = fork();
     if (child == 0) {
-        const std::string program = (folder / "rivalscope").string();
+        const std::string program = (folder / given.filename()).string();
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -142,7 +149,9 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     xcb_disconnect(c);
-    fs::remove_all(folder);
+    if (!inPlace) {
+        fs::remove_all(folder);
+    }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "smoke: the program ended with status %d\n", status);
         return 1;

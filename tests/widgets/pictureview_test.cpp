@@ -55,7 +55,8 @@ TEST(PictureViewProgress, ALongDecodeShowsItsRowsSoFarAndEndsWithExactlyTheWhole
                 // What the view draws now: the red rows so far, and nothing of the green ones.
                 const QImage drawn = view.grab().toImage();
                 const int x = drawn.width() / 2;
-                topShownBeforeBottom = isRed(drawn.pixel(x, 2)) && !isGreen(drawn.pixel(x, drawn.height() - 3));
+                topShownBeforeBottom =
+                    isRed(drawn.pixel(x, 2)) && !isGreen(drawn.pixel(x, drawn.height() - 3));
             }
         });
         if (load) {
@@ -70,7 +71,8 @@ TEST(PictureViewProgress, ALongDecodeShowsItsRowsSoFarAndEndsWithExactlyTheWhole
         EXPECT_TRUE(topShownBeforeBottom);
         EXPECT_EQ(view.currentPicture().rgb, whole.rgb) << "the final pixels are the full decode's";
         const QImage drawn = view.grab().toImage();
-        EXPECT_TRUE(isGreen(drawn.pixel(drawn.width() / 2, drawn.height() - 3))) << "the whole picture at the end";
+        EXPECT_TRUE(isGreen(drawn.pixel(drawn.width() / 2, drawn.height() - 3)))
+            << "the whole picture at the end";
     }
 }
 
