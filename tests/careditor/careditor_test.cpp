@@ -299,6 +299,33 @@ TEST_F(CarEditorTest, ANewCarGetsTheSmallestFreeIdAndItsRecord) {
     }
 }
 
+// Loaded, the nameless cars after the last named one stay at the end; the next caption that changes
+// sorts the whole list, and a save that keeps the caption sorts nothing.
+TEST_F(CarEditorTest, NamelessCarsAtTheEndMoveOnlyWhenACaptionChanges) {
+    const std::string records = "[001]\r\nNAME=Zeta\r\n[002]\r\nNAME=Alfa\r\n[003]\r\nNAME=\r\n";
+    const std::vector<Row> loaded{{fromUtf8("Alfa"), fromUtf8("002")},
+                                  {fromUtf8("Zeta"), fromUtf8("001")},
+                                  {QString(), fromUtf8("003")}};
+    {
+        profile(records);
+        const auto form = open();
+        ASSERT_EQ(rows(*form), loaded);
+        selectOnly(*form, fromUtf8("002"));
+        command(*form, "BSave")->trigger(); // the same name again
+        EXPECT_EQ(rows(*form), loaded) << "an unchanged caption does not sort";
+    }
+    {
+        profile(records);
+        const auto form = open();
+        command(*form, "BNew")->trigger();
+        EXPECT_EQ(rows(*form), (std::vector<Row>{{QString(), fromUtf8("003")},
+                                                 {fromUtf8("Alfa"), fromUtf8("002")},
+                                                 {fromUtf8("New Car"), fromUtf8("004")},
+                                                 {fromUtf8("Zeta"), fromUtf8("001")}}))
+            << "the new caption sorts the whole list";
+    }
+}
+
 TEST_F(CarEditorTest, ANewCarDoesNotTakeTheIdOfARecordMadeSinceTheListWasLoaded) {
     profile("[001]\r\nNAME=Alfa\r\n");
     const auto form = open();

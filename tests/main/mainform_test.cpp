@@ -151,6 +151,30 @@ TEST_F(MainFormTest, PickingCarsComparesThemWithBarsTotalsAndColours) {
     }
 }
 
+// The player's ways to choose: a click in the opened list, and the arrow keys on the closed box.
+TEST_F(MainFormTest, AChoiceThroughTheOpenedListOrTheKeyboardComparesTheCar) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QComboBox* list = selector(1);
+    list->showPopup();
+    QAbstractItemView* view = list->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    const int zonda = list->findText(QStringLiteral("Zonda"));
+    ASSERT_GE(zonda, 0);
+    const QRect row = view->visualRect(view->model()->index(zonda, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_FALSE(view->window()->isVisible()) << "the list closes";
+    EXPECT_EQ(list->currentText(), QStringLiteral("Zonda"));
+    EXPECT_EQ(label("Speed", 1), QStringLiteral("100"));
+    EXPECT_EQ(label("Total", 1), QStringLiteral("300"));
+
+    // The entries stand in name order: GOLF, Golf, Zonda, Škoda; one key down from Zonda is Škoda.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentText(), QStringLiteral("Škoda"));
+    EXPECT_EQ(label("Speed", 1), QStringLiteral("56"));
+}
+
 TEST_F(MainFormTest, AnEmptySelectionMatchesANamelessCar) {
     folder.write("carprofiles.ini", "[001]\nNAME=Golf\nspeed=10\n[002]\nspeed=178\n");
     WritePicture(folder, "cars/002.jpg", SolidRaster(40, 30, 9, 9, 9));
