@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -604,6 +605,37 @@ TEST_F(CarEditorImportTest, AFailedImportIsReportedAndKeepsTheOldPicture) {
         << MessageBoxes::shownTexts()[0].toStdString();
     EXPECT_EQ(ReadWholeFile(PicturePath("001")), before);
     EXPECT_TRUE(view(*form)->hasPicture());
+}
+
+// The real dialog: JPEG files as its filter, "jpg" added to a name typed without it, and a typed name
+// of a file that does not exist ends in the error report, the old picture kept.
+TEST_F(CarEditorImportTest, TheRealDialogFiltersJpegsAddsTheSuffixAndReportsAMissingFile) {
+    profile("[001]\r\nNAME=Alfa\r\n");
+    picture("001.jpg");
+    const std::string before = ReadWholeFile(PicturePath("001"));
+    const auto form = open();
+    selectOnly(*form, fromUtf8("001"));
+    QStringList filters;
+    QString suffix;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        filters = dialog->nameFilters();
+        suffix = dialog->defaultSuffix();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QString::fromStdString(sources.file("missing")));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    command(*form, "BImportPic")->trigger();
+
+    EXPECT_EQ(filters.value(0), fromUtf8("JPEG-Soubory (*.jpg)"));
+    EXPECT_EQ(suffix, fromUtf8("jpg"));
+    ASSERT_EQ(MessageBoxes::shownTexts().size(), 1);
+    EXPECT_EQ(MessageBoxes::shownTexts()[0], fromUtf8("The picture \"") +
+                                                 QString::fromStdString(sources.file("missing.jpg")) +
+                                                 fromUtf8("\" cannot be read: No such file or directory"));
+    EXPECT_EQ(ReadWholeFile(PicturePath("001")), before);
 }
 
 } // namespace
