@@ -1,5 +1,6 @@
 #include "externaltools.h"
 #include "jpegdecoder.h"
+#include "jpegencoder.h"
 #include "jpegsegments.h"
 #include "paths.h"
 #include "pictureimport.h"
@@ -14,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -118,6 +120,60 @@ TEST_F(PictureImport, AGraySourceBecomesAColourPictureOfItsGrayLevels) {
     const Raster result = JpegDecoder::decodeFile(written);
     for (std::size_t i = 0; i < result.rgb.size(); i += 3) {
         ASSERT_LE(std::abs(int(result.rgb[i]) - int(result.rgb[i + 2])), 6) << "not gray at byte " << i;
+    }
+}
+
+// The source's pixels as djpeg decodes them with the program's settings (the float DCT, and gray
+// through 236 levels with Floyd-Steinberg dither), independently of the program's own decoder.
+Raster referenceDecode(const std::string& source, bool gray, const TempFolder& scratch) {
+    const std::string out = scratch.file("reference.pnm");
+    RunOrFail("djpeg -dct float " + std::string(gray ? "-colors 236 -dither fs -onepass " : "") +
+              "-pnm -outfile '" + out + "' '" + source + "'");
+    return ParsePnm(ReadWholeFile(out));
+}
+
+// Nearest neighbour stated on its own: target pixel t takes the source pixel under its centre,
+// floor((t + 0.5) * source / target).
+Raster nearestTo800By600(const Raster& source) {
+    Raster result(800, 600);
+    for (int y = 0; y < 600; ++y) {
+        const int sy = static_cast<int>(std::floor((y + 0.5) * source.height / 600.0));
+        for (int x = 0; x < 800; ++x) {
+            const int sx = static_cast<int>(std::floor((x + 0.5) * source.width / 800.0));
+            std::copy_n(source.row(sy) + 3 * sx, 3, result.row(y) + 3 * x);
+        }
+    }
+    return result;
+}
+
+// Exactly what decoding, the mapping and the encoder give: the written file is byte for byte the
+// encoding of the independently decoded and mapped source (a bilinear filter, a mapping one pixel
+// off or a decode without the gray dither all change bytes).
+TEST_F(PictureImport, WritesExactlyTheEncodingOfTheNearestNeighbourMappedSource) {
+    struct Case {
+        const char* name;
+        int w, h;
+        bool progressive;
+        bool gray;
+    };
+    const Case cases[] = {{"larger baseline", 1024, 768, false, false},
+                          {"smaller, stretched", 333, 250, false, false},
+                          {"progressive", 640, 480, true, false},
+                          {"gray", 500, 377, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string source =
+            WritePicture(sources, std::string("source.jpg"), pattern(c.w, c.h), c.progressive);
+        if (c.gray) {
+            const std::string gray = sources.file("gray.jpg");
+            RunOrFail("djpeg -grayscale -pnm '" + source + "' | cjpeg -grayscale > '" + gray + "'");
+            source = gray;
+        }
+        const std::string written = ImportPicture(source, "007");
+        const std::vector<std::uint8_t> expected =
+            JpegEncoder::encode(nearestTo800By600(referenceDecode(source, c.gray, sources)), c.progressive);
+        const std::string bytes = ReadWholeFile(written);
+        EXPECT_TRUE(bytes == std::string(expected.begin(), expected.end()));
     }
 }
 
