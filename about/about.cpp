@@ -51,23 +51,24 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched != ui->Comments) {
         return QDialog::eventFilter(watched, event);
     }
-    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const auto leftButton = [event] { return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton; };
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (mouse->button() == Qt::LeftButton) {
+        if (leftButton()) {
             linkPressed = true;
             return true;
         }
         break;
     case QEvent::MouseButtonDblClick:
-        if (mouse->button() == Qt::LeftButton) {
+        if (leftButton()) {
             linkPressed = false;
             return true;
         }
         break;
     case QEvent::MouseButtonRelease:
-        if (mouse->button() == Qt::LeftButton) {
-            const bool click = linkPressed && ui->Comments->rect().contains(mouse->position().toPoint());
+        if (leftButton()) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            const bool click = linkPressed && ui->Comments->rect().contains(at);
             linkPressed = false;
             if (click) {
                 CommentsClick();
