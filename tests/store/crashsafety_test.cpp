@@ -1,16 +1,14 @@
 #include "carfiles.h"
 #include "inidocument.h"
 #include "integerconversion.h"
+#include "killrounds.h"
 #include "paths.h"
 #include "profilefile.h"
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,23 +30,22 @@ TEST(CrashSafety, AKilledWriterLeavesTheOldOrTheNewFile) {
     folder.write("carprofiles.ini", initial);
 
     std::mt19937 random(20261216);
+    const int rounds = KillRounds(40);
     int killedWhileWriting = 0;
-    for (int round = 0; round < 40; ++round) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (int n = 1;; ++n) {
-                ProfileFile profile;
-                profile.WriteNumber(sectionName(n % carCount), "speed", round * 100000 + n);
-                profile.WriteText(sectionName((n * 7) % carCount), "PICTURE",
-                                  "x" + std::to_string(n) + ".jpg");
-            }
-        }
-        usleep(static_cast<useconds_t>(1000 + random() % 30000));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
+    int leftovers = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const bool killed = RunAndKillAfter(
+            [round] {
+                for (int n = 1;; ++n) {
+                    ProfileFile profile;
+                    profile.WriteNumber(sectionName(n % carCount), "speed", round * 100000 + n);
+                    profile.WriteText(sectionName((n * 7) % carCount), "PICTURE",
+                                      "x" + std::to_string(n) + ".jpg");
+                }
+            },
+            1000 + random() % 30000);
+        ASSERT_TRUE(killed);
+        leftovers += RemoveWriteLeftovers(folder.path());
 
         const std::string bytes = ReadWholeFile(ProfilePath());
         ASSERT_TRUE(bytes.starts_with("; written by hand\r\n[0000]\r\n")) << "round " << round;
@@ -65,6 +62,8 @@ TEST(CrashSafety, AKilledWriterLeavesTheOldOrTheNewFile) {
             ++killedWhileWriting;
         }
     }
+    RecordProperty("changed_by_writer", killedWhileWriting);
+    RecordProperty("write_leftovers", leftovers);
     EXPECT_GT(killedWhileWriting, 0) << "the writer never got to write";
 }
 

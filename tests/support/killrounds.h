@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// The kill tests run a few rounds in the test command; scripts/soak asks for thousands through
+// RIVALSCOPE_KILL_ROUNDS.
+int KillRounds(int usual);
+
+// Runs work() in a child process and kills it after `microseconds`, or lets it finish if it ends
+// first. Returns whether the kill came while the child still ran.
+bool RunAndKillAfter(const std::function<void()>& work, long microseconds);
+
+// Removes the temporary files a killed write leaves beside the file it was replacing (".<name>.<pid>.<n>.tmp")
+// and returns how many there were: litter, never the file itself, but thousands of kills would fill
+// the disk with them.
+int RemoveWriteLeftovers(const std::string& folder);
