@@ -21,8 +21,10 @@ std::string ImportPicture(const std::string& sourcePath, const std::string& carI
         encoded = JpegEncoder::encode(scaled, header.multipleScans);
     }
     try {
+        // A picture that is a link is replaced itself: the import never writes outside the picture folder.
         ReplaceFileContent(target,
-                           std::string_view(reinterpret_cast<const char*>(encoded.data()), encoded.size()));
+                           std::string_view(reinterpret_cast<const char*>(encoded.data()), encoded.size()),
+                           LinkWrite::overLink);
     } catch (const StoreError& e) {
         e.rethrowFor(JpegDecoder::pictureSubject, target, "written");
     }

@@ -5,7 +5,8 @@
 // Makes any JPEG the picture of a car: the source is read whole into memory (so it may be the car's
 // own picture), decoded as every car picture, stretched to 800 by 600 by nearest-neighbour scaling,
 // encoded progressive exactly when the source has more than one scan, and written in one step over
-// the car's picture: only a complete picture replaces the old one. Returns the path written.
+// the car's picture: only a complete picture replaces the old one; a picture that is a link is
+// replaced by the new file, and the file it pointed at stays as it was. Returns the path written.
 // Throws StoreError naming the source or the target when either fails; the old picture then stays.
 std::string ImportPicture(const std::string& sourcePath, const std::string& carId);
 

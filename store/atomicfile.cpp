@@ -59,8 +59,8 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-struct stat ReplaceFileContent(const std::string& path, std::string_view bytes) {
-    const std::string target = resolvedTarget(path);
+struct stat ReplaceFileContent(const std::string& path, std::string_view bytes, LinkWrite atLink) {
+    const std::string target = atLink == LinkWrite::throughLink ? resolvedTarget(path) : path;
     const std::string folder = DirectoryPart(target);
 
     struct stat old {};

@@ -8,11 +8,19 @@
 // is then renamed over the file (keeping its permissions and, where allowed, its owner). A crash, a
 // kill or a full disk at any moment leaves the old content or the new one, never a torn file. A file
 // or folder that is read-only (no write bit at all, whoever asks), or missing, refuses the write and
-// nothing changes. A link is followed: the file it points at is replaced and the link stays.
+// nothing changes.
+//
+// A link is followed by default: the file it points at is replaced and the link stays, as a player
+// who keeps the car profile file elsewhere expects. With LinkWrite::overLink the link itself is
+// replaced by the new file and what it pointed at stays untouched, so that a write into a folder can
+// never change a file outside it; the file it pointed at still decides whether the write is refused
+// and which permissions the new file gets.
 //
 // Throws StoreError whose text is the reason alone ("the file is read-only", "No space left on
 // device"); callers put the file's name in front. Returns the status of the file as written.
-struct stat ReplaceFileContent(const std::string& path, std::string_view bytes);
+enum class LinkWrite { throughLink, overLink };
+struct stat ReplaceFileContent(const std::string& path, std::string_view bytes,
+                               LinkWrite atLink = LinkWrite::throughLink);
 
 // Writes all of bytes to the open file fd, going on after short writes and interrupted calls. Returns
 // false, with errno telling why, when a write fails.

@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <filesystem>
 
 namespace {
 
@@ -112,6 +113,45 @@ TEST(ScanFaults, APictureNameThatCannotBeACarIdStopsTheScanNamingThePicture) {
         std::vector<std::string> sections;
         ProfileFile().ListSections(sections);
         EXPECT_TRUE(sections.empty()) << "nothing is written for such a picture";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Another program (a text editor, a sync tool) changes the car profile file between two pictures of a
+// scan: the scan's next write starts from the file as that program left it.
+TEST(ScanFaults, AFileReplacedDuringTheScanKeepsTheOtherProgramsChange) {
+    const struct {
+        const char* how;
+        bool rename; // replaced by a new file, or rewritten in place
+    } cases[] = {{"replaced by a new file", true}, {"rewritten in place", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        TempFolder folder;
+        for (const char* id : {"001", "002", "003"}) {
+            WritePicture(folder, std::string("cars/") + id + ".jpg", BarPicture(ValueBars({30, 40, 50})));
+        }
+        folder.write("carprofiles.ini", "[001]\r\nNAME=Golf\r\n");
+        ScanPerformance([&](const ScanProgress& progress) {
+            if (progress.done != 1) {
+                return;
+            }
+            const std::string changed = ReadWholeFile(ProfilePath()) + "[900]\r\nNAME=Added elsewhere\r\n";
+            if (c.rename) {
+                folder.write("elsewhere.tmp", changed);
+                std::filesystem::rename(folder.file("elsewhere.tmp"), ProfilePath());
+            } else {
+                folder.write("carprofiles.ini", changed);
+            }
+        });
+        ProfileFile profile;
+        EXPECT_EQ(profile.ReadText("900", "NAME", ""), "Added elsewhere");
+        EXPECT_EQ(profile.ReadText("001", "NAME", ""), "Golf");
+        for (const char* id : {"001", "002", "003"}) {
+            EXPECT_EQ(profile.ReadNumber(id, "handling", 0), 50) << id;
+        }
     }
 }
 

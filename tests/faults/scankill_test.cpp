@@ -71,7 +71,8 @@ TEST(CrashSafety, AKilledScanLeavesEachCarWithItsOldOrItsNewValues) {
     const auto start = std::chrono::steady_clock::now();
     ScanPerformance({});
     const long scanMicroseconds =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+            .count();
 
     std::mt19937 random(20261217);
     const int rounds = KillRounds(20);

@@ -16,7 +16,8 @@ int KillRounds(int usual) {
     }
     const int rounds = std::atoi(asked);
     if (rounds < 1) {
-        throw std::invalid_argument(std::string("RIVALSCOPE_KILL_ROUNDS is not a number of rounds: ") + asked);
+        throw std::invalid_argument(std::string("RIVALSCOPE_KILL_ROUNDS is not a number of rounds: ") +
+                                    asked);
     }
     return rounds;
 }
@@ -41,7 +42,8 @@ bool RunAndKillAfter(const std::function<void()>& work, long microseconds) {
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-        throw std::runtime_error("the child process failed with status " + std::to_string(WEXITSTATUS(status)));
+        throw std::runtime_error("the child process failed with status " +
+                                 std::to_string(WEXITSTATUS(status)));
     }
     return WIFSIGNALED(status);
 }

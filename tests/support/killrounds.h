@@ -11,7 +11,7 @@ int KillRounds(int usual);
 // first. Returns whether the kill came while the child still ran.
 bool RunAndKillAfter(const std::function<void()>& work, long microseconds);
 
-// Removes the temporary files a killed write leaves beside the file it was replacing (".<name>.<pid>.<n>.tmp")
-// and returns how many there were: litter, never the file itself, but thousands of kills would fill
-// the disk with them.
+// Removes the temporary files a killed write leaves beside the file it was replacing
+// (".<name>.<pid>.<n>.tmp") and returns how many there were: litter, never the file itself, but thousands of
+// kills would fill the disk with them.
 int RemoveWriteLeftovers(const std::string& folder);
