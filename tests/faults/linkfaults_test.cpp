@@ -42,10 +42,12 @@ TEST(LinkFaults, APictureFolderThatIsALinkWorksAsAFolder) {
     ScanPerformance({});
     EXPECT_EQ(scannedValues("001"), (std::array<int, 3>{30, 40, 50}));
 
-    const std::string source = WritePicture(folder, "screenshot.jpg", BarPicture(ValueBars({60, 70, 80}), 1024, 768));
+    const std::string source =
+        WritePicture(folder, "screenshot.jpg", BarPicture(ValueBars({60, 70, 80}), 1024, 768));
     ImportPicture(source, "002");
     EXPECT_TRUE(fs::is_symlink(PictureFolder())) << "the folder stays a link";
-    EXPECT_EQ(headerOf(elsewhere.file("pictures/002.jpg")).width, 800) << "the picture went where the link points";
+    EXPECT_EQ(headerOf(elsewhere.file("pictures/002.jpg")).width, 800)
+        << "the picture went where the link points";
 }
 
 TEST(LinkFaults, APictureThatIsALinkIsReadThroughItAndReplacedByTheImport) {
@@ -67,7 +69,8 @@ TEST(LinkFaults, APictureThatIsALinkIsReadThroughItAndReplacedByTheImport) {
         ScanPerformance({});
         EXPECT_EQ(scannedValues("002"), (std::array<int, 3>{30, 40, 50})) << "read through the link";
 
-        const std::string source = WritePicture(folder, "screenshot.jpg", BarPicture(ValueBars({60, 70, 80}), 1024, 768));
+        const std::string source =
+            WritePicture(folder, "screenshot.jpg", BarPicture(ValueBars({60, 70, 80}), 1024, 768));
         const std::string written = ImportPicture(source, "002");
         EXPECT_FALSE(fs::is_symlink(written)) << "the link is replaced by the new picture";
         EXPECT_EQ(headerOf(written).width, 800);
