@@ -7,7 +7,21 @@ std::vector<std::string>& spareBytes() {
     return kept;
 }
 
+std::vector<void (*)()>& releases() {
+    thread_local std::vector<void (*)()> registered;
+    return registered;
+}
+
 } // namespace
+
+void BufferPool::registerRelease(void (*release)()) { releases().push_back(release); }
+
+void BufferPool::releaseAll() {
+    std::vector<std::string>().swap(spareBytes());
+    for (const auto release : releases()) {
+        release();
+    }
+}
 
 std::string BufferPool::takeBytes() {
     auto& spare = spareBytes();

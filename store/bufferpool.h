@@ -31,13 +31,26 @@ public:
         }
     }
 
+    // Gives every buffer this thread keeps back to the system: for a run that must end with the memory
+    // it started with, as a fuzzer's input or a leak check.
+    static void releaseAll();
+
 private:
     static constexpr std::size_t maxKept = 4;
     static constexpr std::size_t maxKeptBytes = 16u << 20; // a rare huge file's buffers are not kept
 
+    static void registerRelease(void (*release)());
+
+    template <typename T>
+    static void releaseSpares() {
+        std::vector<std::vector<T>>().swap(spares<T>());
+    }
+
     template <typename T>
     static std::vector<std::vector<T>>& spares() {
         thread_local std::vector<std::vector<T>> kept;
+        thread_local const bool registered = (registerRelease(&releaseSpares<T>), true);
+        static_cast<void>(registered);
         return kept;
     }
 };

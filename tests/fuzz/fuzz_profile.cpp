@@ -4,6 +4,7 @@
 // that the model and the store, written apart, have to agree byte for byte.
 
 #include "atomicfile.h"
+#include "bufferpool.h"
 #include "inidocument.h"
 #include "integerconversion.h"
 #include "profilefile.h"
@@ -1099,5 +1100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The whole input as text as well: it covers every byte pattern the conversions can meet.
     checkInteger(file.substr(0, 64));
     checkDisplay(file.substr(0, 4096));
+    // An input that ends with all it allocated freed spares libFuzzer a leak scan after it.
+    BufferPool::releaseAll();
     return 0;
 }
