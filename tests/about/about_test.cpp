@@ -85,6 +85,7 @@ TEST_F(AboutBoxTest, TheLinkOpensOncePerClickAndOnlyWhenReleasedOverIt) {
          [&] {
              QTest::mouseClick(link, Qt::LeftButton, {}, inside);
              QTest::mouseDClick(link, Qt::LeftButton, {}, inside);
+             QTest::mouseRelease(link, Qt::LeftButton, {}, inside);
          },
          1},
         {"the right button", [&] { QTest::mouseClick(link, Qt::RightButton, {}, inside); }, 0},
