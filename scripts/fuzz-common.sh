@@ -1,6 +1,6 @@
 # Sourced by scripts/fuzz and scripts/fuzz-campaign: the fuzz targets and their build.
 
-fuzz_targets=(fuzz_profile fuzz_picture)
+fuzz_targets=(fuzz_profile fuzz_picture fuzz_import)
 fuzz_build=${FUZZ_BUILD_DIR:-build-fuzz}
 
 # Builds every fuzz target with clang into $fuzz_build.

@@ -1,12 +1,9 @@
-// libFuzzer target for picture decoding: any bytes either decode or throw the store's exception, the
-// early-stopping decode agrees with the full one row for row, and whatever decodes goes through the
-// import's scaling and encoding and decodes again.
+// libFuzzer target for picture decoding: any bytes either decode or throw the store's exception, and
+// the early-stopping decode the scan uses agrees with the full one the windows use, row for row.
 
 #include "jpegdecoder.h"
-#include "jpegencoder.h"
 #include "jpegerror.h"
-#include "jpegsegments.h"
-#include "scaling.h"
+#include "segmentmutator.h"
 #include "storeerror.h"
 
 #include <cstdint>
@@ -14,9 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <random>
-#include <span>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -66,78 +60,11 @@ void checkTop(const Raster& full, const std::optional<Raster>& top, int lastRow,
     }
 }
 
-// Nearest neighbour: target (x, y) is the source pixel under its centre.
-void checkScaledPixels(const Raster& source, const Raster& scaled, const JpegDecoder::Header& h) {
-    static constexpr int probes[][2] = {{0, 0},     {799, 599}, {799, 0}, {0, 599},
-                                        {400, 300}, {123, 457}, {641, 77}};
-    for (const auto& p : probes) {
-        const int sx = static_cast<int>((2 * std::int64_t{p[0]} + 1) * source.width / 1600);
-        const int sy = static_cast<int>((2 * std::int64_t{p[1]} + 1) * source.height / 1200);
-        if (std::memcmp(scaled.row(p[1]) + 3 * p[0], source.row(sy) + 3 * sx, 3) != 0) {
-            fail("ScaleNearest did not copy the pixel under the target pixel's centre", h);
-        }
-    }
-}
-
 } // namespace
 
-extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
-
-// libjpeg is not instrumented, so coverage tells the fuzzer little about the decoder; mutations of
-// whole segments (repeat a scan, drop a table, reorder, cut inside one, make the picture taller)
-// reach the states that byte flips rarely find. Half of the mutations stay libFuzzer's own.
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
                                                unsigned int seed) {
-    std::minstd_rand random(seed);
-    const auto pieces = JpegSegments(std::span<const std::uint8_t>(data, size));
-    if (random() % 2 == 0 || pieces.size() < 2) {
-        return LLVMFuzzerMutate(data, size, maxSize);
-    }
-    std::vector<std::uint8_t> out(data, data + size);
-    const auto& a = pieces[1 + random() % (pieces.size() - 1)];
-    const auto& b = pieces[1 + random() % (pieces.size() - 1)];
-    const auto pieceA = std::vector<std::uint8_t>(data + a.begin, data + a.end);
-    switch (random() % 6) {
-    case 0: // repeat a piece
-        out.insert(out.begin() + static_cast<std::ptrdiff_t>(a.end), pieceA.begin(), pieceA.end());
-        break;
-    case 1: // drop a piece
-        out.erase(out.begin() + static_cast<std::ptrdiff_t>(a.begin),
-                  out.begin() + static_cast<std::ptrdiff_t>(a.end));
-        break;
-    case 2: // copy a piece in front of another
-        out.insert(out.begin() + static_cast<std::ptrdiff_t>(b.begin), pieceA.begin(), pieceA.end());
-        break;
-    case 3: // cut the file inside a piece
-        out.resize(a.begin + random() % (a.end - a.begin + 1));
-        break;
-    case 4: { // mutate the bytes of one piece only
-        std::vector<std::uint8_t> piece = pieceA;
-        piece.resize(piece.size() + 16);
-        piece.resize(LLVMFuzzerMutate(piece.data(), pieceA.size(), piece.size()));
-        out.erase(out.begin() + static_cast<std::ptrdiff_t>(a.begin),
-                  out.begin() + static_cast<std::ptrdiff_t>(a.end));
-        out.insert(out.begin() + static_cast<std::ptrdiff_t>(a.begin), piece.begin(), piece.end());
-        break;
-    }
-    default: // another size in the frame header: taller pictures stop early in decodeTop
-        for (const auto& p : pieces) {
-            if (IsFrameHeader(p.marker) && p.payloadEnd - p.payload >= 5) {
-                const int height = 1 + static_cast<int>(random() % 700);
-                const int newWidth = 1 + static_cast<int>(random() % 96);
-                const int width =
-                    random() % 2 == 0 ? newWidth : data[p.payload + 3] << 8 | data[p.payload + 4];
-                out = WithDeclaredSize(std::move(out), width, height);
-                break;
-            }
-        }
-        break;
-    }
-    if (out.size() > maxSize || out.empty()) {
-        return LLVMFuzzerMutate(data, size, maxSize);
-    }
-    std::memcpy(data, out.data(), out.size());
-    return out.size();
+    return MutateJpegSegments(data, size, maxSize, seed);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -195,18 +122,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkTop(*full, top127, 127, header);
     checkTop(*full, top239, 239, header);
 
-    // What the picture import does with it.
-    const Raster scaled = ScaleNearest(*full, 800, 600);
-    if (scaled.width != 800 || scaled.height != 600 || scaled.rgb.size() != 800u * 600u * 3u) {
-        fail("ScaleNearest did not give 800 x 600", header);
-    }
-    checkScaledPixels(*full, scaled, header);
-    const std::vector<std::uint8_t> encoded = JpegEncoder::encode(scaled, header.multipleScans);
-    JpegDecoder::Header again;
-    const std::optional<Raster> back = attempt([&] { return JpegDecoder::decode(encoded, &again); });
-    if (!back || back->width != 800 || back->height != 600 || again.components != 3 ||
-        again.multipleScans != header.multipleScans) {
-        fail("the encoded picture does not decode back at 800 x 600", header);
-    }
     return 0;
 }
