@@ -10,6 +10,18 @@
 #include "ui_main.h"
 #include "windowlook.h"
 
+namespace {
+
+// A screen reader reads a label by its accessible name alone, which would hide the number: the value
+// label's name is its bar's name with the number after it ("Auto #1: Maximálka 67").
+void showPosition(QLabel& label, const QProgressBar& bar) {
+    const QString number = QString::number(bar.value());
+    label.setText(number);
+    label.setAccessibleName(bar.accessibleName() + u' ' + number);
+}
+
+} // namespace
+
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::MainForm>()) {
     ui->setupUi(this);
     ui->File1->insertSeparator(ui->Close1)->setObjectName(QStringLiteral("N2"));
@@ -32,8 +44,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     for (const Panel& p : panels) {
         p.image->setCentred(true);
         connect(p.list, &QComboBox::activated, this, [this] { CarList1Change(); });
-        for (QLabel* label : p.labels) {
-            SetTextColour(*label, labelBlack);
+        for (std::size_t row = 0; row < 4; ++row) {
+            showPosition(*p.labels[row], *p.bars[row]);
+            SetTextColour(*p.labels[row], labelBlack);
         }
     }
     for (QAction* item : sortItems()) {
@@ -100,7 +113,7 @@ void TMainForm::ShowComparison() {
         const PanelPositions positions = ReadPanelPositions(id);
         for (std::size_t row = 0; row < 4; ++row) {
             p.bars[row]->setValue(positions.bars[row]);
-            p.labels[row]->setText(QString::number(p.bars[row]->value()));
+            showPosition(*p.labels[row], *p.bars[row]);
         }
     }
     for (std::size_t row = 0; row < 4; ++row) {
