@@ -10,6 +10,9 @@
 #include "ui_main.h"
 #include "windowlook.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 namespace {
 
 // A screen reader reads a label by its accessible name alone, which would hide the number: the value
@@ -55,6 +58,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     connect(ui->Info1, &QAction::triggered, this, [this] { Info1Click(); });
     connect(ui->CarEditor1, &QAction::triggered, this, [this] { CarEditor1Click(); });
     connect(ui->Close1, &QAction::triggered, this, [this] { Close1Click(); });
+    connect(ui->Copy1, &QAction::triggered, this, [this] { Copy1Click(); });
 
     CentreOnScreen(*this);
     FormCreate();
@@ -151,3 +155,11 @@ void TMainForm::CarEditor1Click() {
 }
 
 void TMainForm::Close1Click() { close(); }
+
+// The two panels as they are drawn, pictures, bars and coloured numbers, ready to paste into a chat.
+void TMainForm::Copy1Click() {
+    ErrorReport::guarded(this, [&] {
+        const QRect both = ui->GroupBox1->geometry().united(ui->GroupBox2->geometry());
+        QGuiApplication::clipboard()->setImage(ui->centralWidget->grab(both).toImage());
+    });
+}

@@ -43,6 +43,7 @@ public:
     void Info1Click();
     void CarEditor1Click();
     void Close1Click();
+    void Copy1Click();
 
     void ShowComparison();
 
