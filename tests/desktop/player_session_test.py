@@ -250,15 +250,19 @@ def check_copy(app, window):
 
 
 def choose_first_car(selectors):
-    """A player's choice: a click on the left selector opens it, Escape shuts it, and one key down
-    picks its first car."""
-    if selectors:
-        click(selectors[0])
-        time.sleep(0.5)
-        key(KEY_ESCAPE)
-        time.sleep(0.3)
-        key(KEY_DOWN)
-        time.sleep(1)
+    """A player's choice: a click on the left selector opens its list, Escape shuts it, and one key
+    down picks its first car. Each step waits for the program to show its effect."""
+    if not selectors:
+        return
+    selector = selectors[0]
+    opened = [c for c in children(selector) if c is not None and c.get_role_name() == "list"]
+    click(selector)
+    wait_for("the opened list of the left selector", lambda: shown(opened))
+    key(KEY_ESCAPE)
+    wait_for("the shut list of the left selector", lambda: shown(opened) is None)
+    key(KEY_DOWN)
+    # The program answers the bus between events, so the comparison has been shown once it answers.
+    wait_for("a car chosen on the left", lambda: selector.get_name() not in ("", "Auto #1"))
 
 
 def main():
