@@ -10,6 +10,21 @@
 #include "ui_main.h"
 #include "windowlook.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace {
+
+// A screen reader reads a label by its accessible name alone, which would hide the number: the value
+// label's name is its bar's name with the number after it ("Auto #1: Maximálka 67").
+void showPosition(QLabel& label, const QProgressBar& bar) {
+    const QString number = QString::number(bar.value());
+    label.setText(number);
+    label.setAccessibleName(bar.accessibleName() + u' ' + number);
+}
+
+} // namespace
+
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::MainForm>()) {
     ui->setupUi(this);
     ui->File1->insertSeparator(ui->Close1)->setObjectName(QStringLiteral("N2"));
@@ -32,8 +47,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     for (const Panel& p : panels) {
         p.image->setCentred(true);
         connect(p.list, &QComboBox::activated, this, [this] { CarList1Change(); });
-        for (QLabel* label : p.labels) {
-            SetTextColour(*label, labelBlack);
+        for (std::size_t row = 0; row < 4; ++row) {
+            showPosition(*p.labels[row], *p.bars[row]);
+            SetTextColour(*p.labels[row], labelBlack);
         }
     }
     for (QAction* item : sortItems()) {
@@ -42,6 +58,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     connect(ui->Info1, &QAction::triggered, this, [this] { Info1Click(); });
     connect(ui->CarEditor1, &QAction::triggered, this, [this] { CarEditor1Click(); });
     connect(ui->Close1, &QAction::triggered, this, [this] { Close1Click(); });
+    connect(ui->Copy1, &QAction::triggered, this, [this] { Copy1Click(); });
 
     CentreOnScreen(*this);
     FormCreate();
@@ -100,7 +117,7 @@ void TMainForm::ShowComparison() {
         const PanelPositions positions = ReadPanelPositions(id);
         for (std::size_t row = 0; row < 4; ++row) {
             p.bars[row]->setValue(positions.bars[row]);
-            p.labels[row]->setText(QString::number(p.bars[row]->value()));
+            showPosition(*p.labels[row], *p.bars[row]);
         }
     }
     for (std::size_t row = 0; row < 4; ++row) {
@@ -138,3 +155,11 @@ void TMainForm::CarEditor1Click() {
 }
 
 void TMainForm::Close1Click() { close(); }
+
+// The two panels as they are drawn, pictures, bars and coloured numbers, ready to paste into a chat.
+void TMainForm::Copy1Click() {
+    ErrorReport::guarded(this, [&] {
+        const QRect both = ui->GroupBox1->geometry().united(ui->GroupBox2->geometry());
+        QGuiApplication::clipboard()->setImage(ui->centralWidget->grab(both).toImage());
+    });
+}

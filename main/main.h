@@ -23,6 +23,10 @@ class MainForm;
 // The names of the window, its controls and handlers (TMainForm, CarList1, otal1, N1, Name1Click, ...)
 // are the program's fixed vocabulary, kept from its original design, odd ones included ("otal1" is
 // the "Total" menu item): tests, layouts and notes refer to them, so they are not to be "fixed".
+//
+// A screen reader tells the controls apart by their accessible names, which say the panel and the row.
+// Qt names a drop-down list on Linux by its chosen entry and takes the panel from a label whose buddy
+// it is: the layout gives each selector a hidden one (lblCarList1, lblCarList2).
 class TMainForm : public QMainWindow {
     Q_OBJECT
 
@@ -39,6 +43,7 @@ public:
     void Info1Click();
     void CarEditor1Click();
     void Close1Click();
+    void Copy1Click();
 
     void ShowComparison();
 

@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -20,6 +21,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -315,6 +318,81 @@ TEST_F(MainFormTest, PictureViewsFitTheirPictureCentred) {
     EXPECT_TRUE(isPictureGreen(281));
     EXPECT_FALSE(isPictureGreen(13)) << "the margins beside the picture stay empty";
     EXPECT_FALSE(isPictureGreen(282));
+}
+
+// Ctrl+C copies the two panels as they stand; the copy is read back pixel by pixel where each control
+// lies in the window.
+TEST_F(MainFormTest, CtrlCPutsThePanelsAsTheyStandOnTheClipboard) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QWidget* area = form->centralWidget();
+    const QPoint origin = find<QGroupBox>("GroupBox1")->pos();
+    QImage shot;
+    const auto copy = [&] {
+        QGuiApplication::clipboard()->clear();
+        // The left selector has the focus, as after a choice in it.
+        QTest::keyClick(selector(1), Qt::Key_C, Qt::ControlModifier);
+        shot = QGuiApplication::clipboard()->image();
+    };
+    // Where a control lies in the copy.
+    const auto place = [&](const char* name) {
+        QWidget* w = find<QWidget>(name);
+        return QRect(w->mapTo(area, QPoint(0, 0)) - origin, w->size());
+    };
+    enum class Ink { dark, greenish, reddish };
+    // The colours of the text drawn inside a value label's place.
+    const auto inks = [&](const char* row, int k) {
+        std::set<Ink> found;
+        const QRect r = place((std::string("lbl") + row + std::to_string(k)).c_str());
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.green() > c.red() + 60 && c.green() > c.blue() + 60) {
+                    found.insert(Ink::greenish);
+                } else if (c.red() > c.green() + 100 && c.red() > c.blue() + 100) {
+                    found.insert(Ink::reddish);
+                } else if (c.red() < 90 && c.green() < 90 && c.blue() < 90) {
+                    found.insert(Ink::dark);
+                }
+            }
+        }
+        return found;
+    };
+    // The colour at a fraction of a bar's length, on its middle line.
+    const auto barAt = [&](const char* row, int k, double fraction) {
+        const QRect r = place((std::string("pb") + row + std::to_string(k)).c_str());
+        return shot.pixelColor(r.left() + static_cast<int>(fraction * r.width()), r.center().y());
+    };
+    const auto pictureCentre = [&](int k) {
+        return shot.pixelColor(place(k == 1 ? "CarImage1" : "CarImage2").center());
+    };
+
+    pick(1, QStringLiteral("Zonda")); // 100, 100, 100: 300
+    pick(2, QStringLiteral("GOLF"));  // 0, 50, 11: 61
+    copy();
+    ASSERT_FALSE(shot.isNull()) << "no image on the clipboard";
+    EXPECT_EQ(shot.size(), QSize(2 * 301, find<QGroupBox>("GroupBox1")->height()));
+    for (const char* row : {"Speed", "Accel", "Handling", "Total"}) {
+        EXPECT_EQ(inks(row, 1), (std::set<Ink>{Ink::greenish})) << row;
+        EXPECT_EQ(inks(row, 2), (std::set<Ink>{Ink::reddish})) << row;
+    }
+    const QColor filled = barAt("Speed", 1, 0.9);
+    EXPECT_EQ(barAt("Accel", 2, 0.3), filled) << "GOLF's acceleration bar is filled to its middle";
+    EXPECT_NE(barAt("Accel", 2, 0.7), filled);
+    EXPECT_NE(barAt("Speed", 2, 0.1), filled) << "and its speed bar is empty";
+    EXPECT_GT(pictureCentre(1).green(), 150) << "Zonda's green picture";
+    EXPECT_GT(pictureCentre(2).blue(), 150) << "the blue picture of car 003";
+
+    // The next copy is the panels as they stand then: equal cars, black numbers.
+    pick(1, QStringLiteral("Golf"));
+    copy();
+    for (const char* row : {"Speed", "Accel", "Handling", "Total"}) {
+        for (int k : {1, 2}) {
+            EXPECT_EQ(inks(row, k), (std::set<Ink>{Ink::dark})) << row << k;
+        }
+    }
+    EXPECT_GT(pictureCentre(1).blue(), 150);
+    EXPECT_TRUE(MessageBoxes::shownTexts().isEmpty());
 }
 
 TEST_F(MainFormTest, OpensTheEditorAndTheAboutWindowModallyAndCloses) {
