@@ -8,7 +8,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -28,8 +31,9 @@ void BM_ImportLargeBaselineSource(benchmark::State& state) {
     const Raster picture800 = ScaleNearest(JpegDecoder::decode(source), 800, 600);
 
     // The least any import must do: decode the source fully and encode one 800x600 picture.
+    state.SetLabel("import a 4000 x 3000 baseline picture::its full decode + one 800 x 600 encode");
     MeasureRatio(
-        state, 1.2,
+        state, 0.8,
         [&] {
             benchmark::DoNotOptimize(JpegDecoder::decode(source));
             benchmark::DoNotOptimize(JpegEncoder::encode(picture800, false));
@@ -37,6 +41,50 @@ void BM_ImportLargeBaselineSource(benchmark::State& state) {
         [&] { benchmark::DoNotOptimize(ImportPicture(sourcePath, "001")); });
 }
 BENCHMARK(BM_ImportLargeBaselineSource)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// Resident memory in kB from /proc/self/status: "VmRSS" now or "VmHWM", the peak since the last reset.
+long statusKb(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+        }
+    }
+    return -1;
+}
+
+// How far the resident memory rises above where it stood while one import of each source runs: it
+// should not grow with the source's size (the 800 by 600 result, the encoded file and libjpeg's
+// buffers of a few rows of the source), where a decode into a raster takes 3 bytes a pixel.
+void BM_ImportPeakMemory(benchmark::State& state) {
+    state.SetLabel("rise of resident memory during an import");
+    const TempFolder folder;
+    std::filesystem::create_directory(folder.file("cars"));
+    struct Source {
+        int width, height;
+        std::string path;
+        long fileKb;
+    };
+    std::vector<Source> sources = {{1000, 750, "", 0}, {4000, 3000, "", 0}, {12000, 9000, "", 0}};
+    for (Source& s : sources) {
+        const std::vector<std::uint8_t> bytes = JpegEncoder::encode(screenshot(s.width, s.height), false);
+        s.path = folder.write("source" + std::to_string(s.width) + ".jpg", bytes);
+        s.fileKb = static_cast<long>(bytes.size() / 1024);
+    }
+    for (auto _ : state) {
+        for (const Source& s : sources) {
+            ImportPicture(s.path, "001");                  // warm
+            std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak to the present size
+            const long before = statusKb("VmRSS");
+            ImportPicture(s.path, "001");
+            const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height) + "_source";
+            state.counters["peak_kB_" + size] = static_cast<double>(statusKb("VmHWM") - before);
+            state.counters["file_kB_" + size] = static_cast<double>(s.fileKb);
+        }
+    }
+}
+BENCHMARK(BM_ImportPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

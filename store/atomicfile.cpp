@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -59,6 +60,43 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+namespace {
+
+struct PendingSyncs {
+    int openBatches = 0;
+    std::vector<std::string> paths;
+    // While a batch is open: for each replaced file, the file that held its previous content, kept to
+    // take the next content (see ReplaceFileContent).
+    std::vector<std::pair<std::string, std::string>> spares;
+};
+
+PendingSyncs& pending() {
+    thread_local PendingSyncs p;
+    return p;
+}
+
+std::string* spareOf(const std::string& target) {
+    for (auto& [file, spare] : pending().spares) {
+        if (file == target) {
+            return &spare;
+        }
+    }
+    return nullptr;
+}
+
+void forgetSpare(const std::string& target) {
+    auto& spares = pending().spares;
+    for (auto it = spares.begin(); it != spares.end(); ++it) {
+        if (it->first == target) {
+            ::unlink(it->second.c_str());
+            spares.erase(it);
+            return;
+        }
+    }
+}
+
+} // namespace
+
 struct stat ReplaceFileContent(const std::string& path, std::string_view bytes) {
     const std::string target = resolvedTarget(path);
     const std::string folder = DirectoryPart(target);
@@ -99,19 +137,38 @@ struct stat ReplaceFileContent(const std::string& path, std::string_view bytes) 
         refuse(errno);
     }
 
+    // In a batch the file that held the previous content takes the next one: rewritten in place and
+    // exchanged with the target in one step, it frees and allocates no file, which on some file
+    // systems (ext4 mounted with discard) costs milliseconds a replacement. Outside a batch, and
+    // where the file system cannot exchange two names, a new temporary file is renamed over it.
+    PendingSyncs& batch = pending();
+    const bool reuse = batch.openBatches > 0 && existed && spareOf(target) != nullptr;
     static std::atomic<unsigned> counter{0};
-    const std::string temporary = folder + "/." + baseNameOf(target) + "." + std::to_string(::getpid()) +
-                                  "." + std::to_string(counter++) + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const std::string temporary = reuse ? *spareOf(target)
+                                        : folder + "/." + baseNameOf(target) + "." +
+                                              std::to_string(::getpid()) + "." + std::to_string(counter++) +
+                                              ".tmp";
+    const int fd = reuse ? ::open(temporary.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW)
+                         : ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
+        if (reuse) {
+            forgetSpare(target);
+        }
         refuse(errno);
     }
     const auto fail = [&](int error) {
         ::close(fd);
-        ::unlink(temporary.c_str());
+        if (reuse) {
+            forgetSpare(target);
+        } else {
+            ::unlink(temporary.c_str());
+        }
         refuse(error);
     };
     if (!WriteAll(fd, bytes)) {
+        fail(errno);
+    }
+    if (reuse && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
         fail(errno);
     }
     if (existed) {
@@ -128,8 +185,25 @@ struct stat ReplaceFileContent(const std::string& path, std::string_view bytes) 
     }
     if (::close(fd) != 0) {
         const int error = errno;
-        ::unlink(temporary.c_str());
+        if (reuse) {
+            forgetSpare(target);
+        } else {
+            ::unlink(temporary.c_str());
+        }
         refuse(error);
+    }
+    if (batch.openBatches > 0 && existed &&
+        ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        if (!reuse) {
+            batch.spares.emplace_back(target, temporary); // now holding the previous content
+        }
+        return written;
+    }
+    if (reuse) {
+        // The spare could not be exchanged (the target went, or the file system refuses): it becomes
+        // an ordinary temporary file renamed over the target.
+        batch.spares.erase(std::find_if(batch.spares.begin(), batch.spares.end(),
+                                        [&](const auto& s) { return s.first == target; }));
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;
@@ -140,16 +214,6 @@ struct stat ReplaceFileContent(const std::string& path, std::string_view bytes) 
 }
 
 namespace {
-
-struct PendingSyncs {
-    int openBatches = 0;
-    std::vector<std::string> paths;
-};
-
-PendingSyncs& pending() {
-    thread_local PendingSyncs p;
-    return p;
-}
 
 void syncNow(const std::string& path) {
     const std::string target = resolvedTarget(path);
@@ -173,6 +237,10 @@ DurabilityBatch::DurabilityBatch() { ++pending().openBatches; }
 DurabilityBatch::~DurabilityBatch() {
     PendingSyncs& p = pending();
     if (--p.openBatches == 0) {
+        for (const auto& [file, spare] : p.spares) {
+            ::unlink(spare.c_str());
+        }
+        p.spares.clear();
         for (const std::string& path : p.paths) {
             syncNow(path);
         }
