@@ -1,6 +1,7 @@
 #include "jpegdecoder.h"
 #include "jpegencoder.h"
 #include "pictureimport.h"
+#include "heappeak.h"
 #include "ratio.h"
 #include "scaling.h"
 #include "tempfolder.h"
@@ -8,9 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -42,23 +41,11 @@ void BM_ImportLargeBaselineSource(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportLargeBaselineSource)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// Resident memory in kB from /proc/self/status: "VmRSS" now or "VmHWM", the peak since the last reset.
-long statusKb(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0) {
-            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
-        }
-    }
-    return -1;
-}
-
-// How far the resident memory rises above where it stood while one import of each source runs: it
-// should not grow with the source's size (the 800 by 600 result, the encoded file and libjpeg's
-// buffers of a few rows of the source), where a decode into a raster takes 3 bytes a pixel.
+// The most heap one import of each source holds at once: it should not grow with the source's pixels
+// (the 800 by 600 result, the encoded file, libjpeg's buffers of a few rows of the source, and the
+// source file's bytes, read whole), where a decode into a raster takes 3 bytes a pixel.
 void BM_ImportPeakMemory(benchmark::State& state) {
-    state.SetLabel("rise of resident memory during an import");
+    state.SetLabel("peak heap of an import");
     const TempFolder folder;
     std::filesystem::create_directory(folder.file("cars"));
     struct Source {
@@ -74,12 +61,10 @@ void BM_ImportPeakMemory(benchmark::State& state) {
     }
     for (auto _ : state) {
         for (const Source& s : sources) {
-            ImportPicture(s.path, "001");                  // warm
-            std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak to the present size
-            const long before = statusKb("VmRSS");
+            HeapPeak::reset();
             ImportPicture(s.path, "001");
             const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height) + "_source";
-            state.counters["peak_kB_" + size] = static_cast<double>(statusKb("VmHWM") - before);
+            state.counters["peak_kB_" + size] = static_cast<double>(HeapPeak::riseSinceReset() / 1024);
             state.counters["file_kB_" + size] = static_cast<double>(s.fileKb);
         }
     }

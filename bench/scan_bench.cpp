@@ -12,6 +12,7 @@
 #include "jpegencoder.h"
 #include "paths.h"
 #include "performancescan.h"
+#include "heappeak.h"
 #include "ratio.h"
 #include "tempfolder.h"
 #include "testpictures.h"
@@ -23,7 +24,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -158,32 +158,19 @@ void BM_ScannedRowsAgainstFullDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_ScannedRowsAgainstFullDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
-// Resident memory in kB from /proc/self/status: "VmRSS" now or "VmHWM", the peak since the last reset.
-long statusKb(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0) {
-            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
-        }
-    }
-    return -1;
-}
-
-// How far the resident memory rises above where it stood while one first scan runs.
+// The most heap a first scan holds at once, above what was held before it, in kB.
 long scanPeakGrowthKb(const ScanFolder& f) {
     f.unscanned();
-    std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak to the present size
-    const long before = statusKb("VmRSS");
+    HeapPeak::reset();
     scanOnce();
-    return statusKb("VmHWM") - before;
+    return static_cast<long>(HeapPeak::riseSinceReset() / 1024);
 }
 
-// Memory a scan takes and gives back is used again by the next one, so a scan that holds nothing
-// from picture to picture rises by little more than what one picture needs; one that kept something
-// of every picture rises with the number of pictures.
+// A scan that holds nothing from picture to picture needs about what one picture needs (its top rows,
+// the profile file and its index), however many pictures there are; one that kept something of every
+// picture rises with their number.
 void BM_ScanPeakMemory(benchmark::State& state) {
-    state.SetLabel("rise of resident memory during a first scan");
+    state.SetLabel("peak heap of a first scan");
     const ScanFolder many(manyCars);
     const ScanFolder few(manyCars / 10, manyCars, &many);
     long growthFew = 0;
