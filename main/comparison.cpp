@@ -27,10 +27,15 @@ std::string FindCarId(const QString& displayName) {
     const std::string_view soughtBytes(sought.constData(), static_cast<std::size_t>(sought.size()));
     const bool soughtAscii = isAscii(soughtBytes);
     const auto sameName = [&](const std::string& name) {
-        if (soughtAscii && isAscii(name)) {
-            return name.size() == soughtBytes.size() &&
-                   std::equal(name.begin(), name.end(), soughtBytes.begin(),
-                              [](char a, char b) { return asciiLower(a) == asciiLower(b); });
+        if (soughtAscii) {
+            if (name.size() == soughtBytes.size() &&
+                std::equal(name.begin(), name.end(), soughtBytes.begin(),
+                           [](char a, char b) { return a == b || asciiLower(a) == asciiLower(b); })) {
+                return true; // only ASCII bytes equal ASCII ones
+            }
+            if (isAscii(name)) {
+                return false;
+            }
         }
         return QString::compare(DisplayString(name), displayName, Qt::CaseInsensitive) == 0;
     };

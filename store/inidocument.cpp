@@ -93,11 +93,8 @@ bool ProfileNamesEqual(std::string_view a, std::string_view b) noexcept {
     if (a.size() != b.size()) {
         return false;
     }
-    if (a == b) {
-        return true; // the common case, a name spelt as in the file
-    }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (foldCase(a[i]) != foldCase(b[i])) {
+        if (a[i] != b[i] && foldCase(a[i]) != foldCase(b[i])) {
             return false;
         }
     }
