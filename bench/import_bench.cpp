@@ -1,7 +1,7 @@
+#include "heappeak.h"
 #include "jpegdecoder.h"
 #include "jpegencoder.h"
 #include "pictureimport.h"
-#include "heappeak.h"
 #include "ratio.h"
 #include "scaling.h"
 #include "tempfolder.h"

@@ -8,11 +8,11 @@
 
 #include "carfiles.h"
 #include "carids.h"
+#include "heappeak.h"
 #include "jpegdecoder.h"
 #include "jpegencoder.h"
 #include "paths.h"
 #include "performancescan.h"
-#include "heappeak.h"
 #include "ratio.h"
 #include "tempfolder.h"
 #include "testpictures.h"
