@@ -38,6 +38,9 @@ void readAndParse() {
 void BM_BuildCarList(benchmark::State& state) {
     const CarDatabase database;
     const auto order = static_cast<SortOrder>(state.range(0));
+    const char* const orders[] = {"name", "speed", "acceleration", "handling", "total"};
+    state.SetLabel(std::string("the car list of 10,000 cars by ") + orders[state.range(0)] +
+                   "::one read and parse of the file");
     MeasureRatio(state, 5.0, readAndParse, [&] { benchmark::DoNotOptimize(BuildCarList(order)); });
 }
 BENCHMARK(BM_BuildCarList)
@@ -50,7 +53,8 @@ BENCHMARK(BM_BuildCarList)
 void BM_FindCarId(benchmark::State& state) {
     const CarDatabase database;
     const QString name = QStringLiteral("car 1234"); // found, in other letter case
-    MeasureRatio(state, 1.5, readAndParse, [&] { benchmark::DoNotOptimize(FindCarId(name)); });
+    state.SetLabel("find a car by its name among 10,000, one read a car::one read and parse of the file");
+    MeasureRatio(state, 1.1, readAndParse, [&] { benchmark::DoNotOptimize(FindCarId(name)); });
 }
 BENCHMARK(BM_FindCarId)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

@@ -36,8 +36,9 @@ void readAndParse(const std::string& path) {
 
 void BM_ListAndReadEveryName(benchmark::State& state) {
     const CarFile file(10000);
+    state.SetLabel("list 10,000 cars and read every name, one read a car::one read and parse of the file");
     MeasureRatio(
-        state, 3.0, [&] { readAndParse(file.path); },
+        state, 1.5, [&] { readAndParse(file.path); },
         [&] {
             ProfileFile profile(file.path);
             std::vector<std::string> sections;

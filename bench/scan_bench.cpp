@@ -1,10 +1,14 @@
 // The performance scan against a full decode of the same pictures: the scan decodes only the rows it
-// measures, so with its profile writes included it should take at most 0.75 of the full decodes.
-// The scan's decoding is also timed on its own, to tell its cost from that of the profile writes, and
-// the scan's peak memory is shown for 100 and for 1,000 pictures. The folders are made under TMPDIR.
+// measures and writes a picture's values only when they change. A first scan of 1,000 pictures into
+// a 1,000-car file, every value changing and every picture written before the next is decoded, should
+// take at most 0.5 of the full decodes; a game-sized first scan (100 pictures, a 100-car file) at most
+// 0.35; a rescan of 1,000 unchanged pictures, which writes nothing, at most 0.3. The scan's decoding
+// is also timed on its own, to tell its cost from that of the profile, and the scan's peak memory is
+// shown for 100 and for 1,000 pictures. The folders are made under TMPDIR.
 
 #include "carfiles.h"
 #include "carids.h"
+#include "heappeak.h"
 #include "jpegdecoder.h"
 #include "jpegencoder.h"
 #include "paths.h"
@@ -20,7 +24,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,7 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int carCount = 1000;
+constexpr int manyCars = 1000;
+constexpr int gameCars = 100;
 
 // An 800 by 600 picture with detail everywhere, as a screenshot of the game has, and the three value
 // bars of its kind ending where the dark panel background begins.
@@ -52,14 +56,15 @@ Raster carPicture(int i, bool bonus) {
     return picture;
 }
 
-// A program folder with a car profile file of carCount cars and the first `pictures` of their pictures.
+// A program folder with a car profile file of `cars` cars and the first `pictures` of their pictures.
+// The file's values are 0, which no scan measures: a scan after unscanned() changes every value.
 class ScanFolder {
 public:
-    explicit ScanFolder(int pictures, const ScanFolder* sameAs = nullptr) {
-        folder.write(
-            "carprofiles.ini", GeneratedCarFile(1, carCount, [](int i) {
-                return EditedAndScannedCar(i, "Car number " + std::to_string(i), isBonus(i), {1, 1, 1});
-            }));
+    explicit ScanFolder(int pictures, int cars = manyCars, const ScanFolder* sameAs = nullptr)
+        : unscannedFile(GeneratedCarFile(1, cars, [](int i) {
+              return EditedAndScannedCar(i, "Car number " + std::to_string(i), isBonus(i), {0, 0, 0});
+          })) {
+        unscanned();
         fs::create_directories(folder.file("cars"));
         for (int i = 1; i <= pictures; ++i) {
             const std::string name = "cars/" + PaddedCarId(i) + ".jpg";
@@ -76,9 +81,12 @@ public:
     ScanFolder& operator=(const ScanFolder&) = delete;
 
     void use() const { SetProgramDirectoryForTesting(folder.path()); }
+    // The profile file back as it was before any scan.
+    void unscanned() const { folder.write("carprofiles.ini", unscannedFile); }
 
     static bool isBonus(int i) { return i % 5 == 0; }
 
+    std::string unscannedFile;
     TempFolder folder{false};
     std::vector<std::string> picturePaths;
 };
@@ -92,19 +100,50 @@ void decodeEveryPicture(const ScanFolder& f) {
     }
 }
 
-void BM_ScanAgainstFullDecode(benchmark::State& state) {
-    const ScanFolder f(carCount);
+std::string thousands(int n) {
+    return n < 1000 ? std::to_string(n)
+                    : std::to_string(n / 1000) + "," + std::to_string(n % 1000 + 1000).substr(1);
+}
+
+// A first scan: every value changes, so every picture is written, each before the next is decoded.
+void firstScanAgainstFullDecode(benchmark::State& state, int pictures, int cars, double target) {
+    state.SetLabel("first scan of " + thousands(pictures) + " pictures into a " + thousands(cars) +
+                   "-car file, every value written::full decodes of the same pictures");
+    const ScanFolder f(pictures, cars);
     f.use();
     scanOnce(); // warm: the first decodes of a process cost more
     MeasureRatio(
-        state, 0.75, [&] { decodeEveryPicture(f); }, [&] { scanOnce(); });
+        state, target, [&] { decodeEveryPicture(f); }, [&] { scanOnce(); }, [&] { f.unscanned(); });
     state.counters["pictures"] = static_cast<double>(f.picturePaths.size());
+    state.counters["cars"] = static_cast<double>(cars);
+}
+
+void BM_ScanAgainstFullDecode(benchmark::State& state) {
+    firstScanAgainstFullDecode(state, manyCars, manyCars, 0.5);
 }
 BENCHMARK(BM_ScanAgainstFullDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
+void BM_GameSizedScanAgainstFullDecode(benchmark::State& state) {
+    firstScanAgainstFullDecode(state, gameCars, gameCars, 0.35);
+}
+BENCHMARK(BM_GameSizedScanAgainstFullDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(31);
+
+// A rescan of pictures that have not changed since the last scan: nothing is written.
+void BM_RescanAgainstFullDecode(benchmark::State& state) {
+    state.SetLabel("rescan of 1,000 unchanged pictures, nothing written::full decodes of the same pictures");
+    const ScanFolder f(manyCars);
+    f.use();
+    scanOnce(); // the scan the rescans repeat
+    MeasureRatio(
+        state, 0.3, [&] { decodeEveryPicture(f); }, [&] { scanOnce(); });
+    state.counters["pictures"] = static_cast<double>(f.picturePaths.size());
+}
+BENCHMARK(BM_RescanAgainstFullDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
 // The scan's decoding alone, without its profile writes: what the scan's own part costs.
 void BM_ScannedRowsAgainstFullDecode(benchmark::State& state) {
-    const ScanFolder f(carCount);
+    state.SetLabel("the scan's decoding alone, 1,000 pictures::full decodes of the same pictures");
+    const ScanFolder f(manyCars);
     MeasureRatio(
         state, 0.75, [&] { decodeEveryPicture(f); },
         [&] {
@@ -119,40 +158,32 @@ void BM_ScannedRowsAgainstFullDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_ScannedRowsAgainstFullDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
-// Resident memory in kB from /proc/self/status: "VmRSS" now or "VmHWM", the peak since the last reset.
-long statusKb(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0) {
-            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
-        }
-    }
-    return -1;
-}
-
-// How far the resident memory rises above where it stood while one scan runs.
-long scanPeakGrowthKb() {
-    std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak to the present size
-    const long before = statusKb("VmRSS");
+// The most heap a first scan holds at once, above what was held before it, in kB.
+long scanPeakGrowthKb(const ScanFolder& f) {
+    f.unscanned();
+    HeapPeak::reset();
     scanOnce();
-    return statusKb("VmHWM") - before;
+    return static_cast<long>(HeapPeak::riseSinceReset() / 1024);
 }
 
+// A scan that holds nothing from picture to picture needs about what one picture needs (its top rows,
+// the profile file and its index), however many pictures there are; one that kept something of every
+// picture rises with their number.
 void BM_ScanPeakMemory(benchmark::State& state) {
-    const ScanFolder many(carCount);
-    const ScanFolder few(carCount / 10, &many);
+    state.SetLabel("peak heap of a first scan");
+    const ScanFolder many(manyCars);
+    const ScanFolder few(manyCars / 10, manyCars, &many);
     long growthFew = 0;
     long growthMany = 0;
     for (auto _ : state) {
         few.use();
         scanOnce();
-        growthFew = scanPeakGrowthKb();
+        growthFew = scanPeakGrowthKb(few);
         many.use();
-        growthMany = scanPeakGrowthKb();
+        growthMany = scanPeakGrowthKb(many);
     }
-    state.counters["peak_kB_100"] = static_cast<double>(growthFew);
-    state.counters["peak_kB_1000"] = static_cast<double>(growthMany);
+    state.counters["peak_kB_100_pictures"] = static_cast<double>(growthFew);
+    state.counters["peak_kB_1000_pictures"] = static_cast<double>(growthMany);
 }
 BENCHMARK(BM_ScanPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -86,23 +86,34 @@ Raster decodeScannedRows(const std::string& path, bool bonus) {
     return JpegDecoder::decodeFileTop(path, (bonus ? ScanWindow::bonusRows : ScanWindow::regularRows).back());
 }
 
-void scanPicture(const std::string& folder, const std::string& fileName) {
+void scanPicture(ProfileFile& profile, const std::string& folder, const std::string& fileName) {
     const std::string id = CarIdOfPicture(fileName);
     if (const char* fault = SectionNameFault(id)) {
         throw FailureOn(JpegDecoder::pictureSubject, folder + "/" + fileName, "scanned",
                         "its name without the extension, \"" + id + "\", cannot be a car ID: " + fault);
     }
-    ProfileFile profile;
-    // The flag is read once, before the first write: no write of the scan can change it, and a read
-    // right after a write costs a second look at the whole file.
+    // The file as it is now, as a new profile object would read it: another program may have changed
+    // it since the last picture. Read again only when it did.
+    profile.refresh();
+    // The flag is read once: no write of the scan can change it.
     const bool bonus = profile.ReadFlag(id, "bonuscar", false);
-    profile.WriteText(id, "picture", fileName);
-    const Raster picture = decodeScannedRows(folder + "/" + fileName, bonus);
+    Raster picture;
+    try {
+        picture = decodeScannedRows(folder + "/" + fileName, bonus);
+    } catch (...) {
+        profile.WriteText(id, "picture", fileName); // the failing picture keeps its "picture" key
+        throw;
+    }
     const std::array<int, 3> values = MeasurePicture(picture, bonus);
-    // The three values in one replacement of the file: the same content as three writes in a row.
-    profile.WriteNumbers(id, {{ScanWindow::valueKeys[0], values[0]},
-                              {ScanWindow::valueKeys[1], values[1]},
-                              {ScanWindow::valueKeys[2], values[2]}});
+    const std::array<std::string, 3> texts = {std::to_string(values[0]), std::to_string(values[1]),
+                                              std::to_string(values[2])};
+    // The picture key and the three values in one replacement of the file: the same content as four
+    // writes in a row, and no write at all when the file holds them already (a scan over unchanged
+    // pictures leaves the file as it is).
+    profile.WriteTexts(id, {{"picture", fileName},
+                            {ScanWindow::valueKeys[0], texts[0]},
+                            {ScanWindow::valueKeys[1], texts[1]},
+                            {ScanWindow::valueKeys[2], texts[2]}});
 }
 
 } // namespace
@@ -138,9 +149,10 @@ void ScanPerformance(const BetweenPictures& betweenPictures) {
     if (betweenPictures) {
         betweenPictures(progress);
     }
+    ProfileFile profile;
     std::string fileName;
     while (listing.next(fileName)) {
-        scanPicture(folder, fileName);
+        scanPicture(profile, folder, fileName);
         ++progress.done;
         progress.total = std::max(progress.total, progress.done);
         if (betweenPictures) {

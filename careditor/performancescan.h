@@ -7,9 +7,11 @@
 #include <string>
 
 // The performance scan: every picture of the picture folder whose name ends in ".jpg" (any letter
-// case) has its three value bars measured and written to its car record, one picture at a time, each
-// with its own open and release of the car profile file. It needs no window, so the editor, the tests
-// and the benchmark all run the same work.
+// case) has its three value bars measured and written to its car record, one picture at a time: each
+// picture sees the car profile file as it is then (as its own open of the file would) and its values
+// are in the file, replaced atomically, before the next picture is decoded; values that stand in the
+// file already as measured are not written again. It needs no window, so the editor, the tests and
+// the benchmark all run the same work.
 
 namespace ScanWindow {
 constexpr int firstColumn = 587;

@@ -7,7 +7,31 @@
 #include "scaling.h"
 #include "storeerror.h"
 
+#include <optional>
 #include <string_view>
+
+namespace {
+
+// Keeps only the source rows the 800 by 600 mapping takes, scaled as they arrive: the source's own
+// raster is never held, whatever its size.
+class ScaledRows : public JpegDecoder::RowSink {
+public:
+    void begin(const JpegDecoder::Header& header) override {
+        scaler.emplace(header.width, header.height, importedWidth, importedHeight);
+        row.resize(static_cast<std::size_t>(header.width) * 3);
+    }
+    bool wants(int y) const override { return scaler->takes(y); }
+    std::uint8_t* rowFor(int) override { return row.data(); }
+    void took(int y) override { scaler->take(y, row.data()); }
+
+    const Raster& result() const { return scaler->result(); }
+
+private:
+    std::optional<NearestScaler> scaler;
+    std::vector<std::uint8_t> row;
+};
+
+} // namespace
 
 std::string ImportPicture(const std::string& sourcePath, const std::string& carId) {
     // Refused before anything is read: an ID that is no plain file name must never become a path.
@@ -16,9 +40,9 @@ std::string ImportPicture(const std::string& sourcePath, const std::string& carI
     JpegDecoder::Header header;
     std::vector<std::uint8_t> encoded;
     {
-        const Raster source = JpegDecoder::decodeFile(sourcePath, &header);
-        const Raster scaled = ScaleNearest(source, importedWidth, importedHeight);
-        encoded = JpegEncoder::encode(scaled, header.multipleScans);
+        ScaledRows scaled;
+        JpegDecoder::decodeFileRows(sourcePath, scaled, &header);
+        encoded = JpegEncoder::encode(scaled.result(), header.multipleScans);
     }
     try {
         // A picture that is a link is replaced itself: the import never writes outside the picture folder.

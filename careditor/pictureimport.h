@@ -3,7 +3,9 @@
 #include <string>
 
 // Makes any JPEG the picture of a car: the source is read whole into memory (so it may be the car's
-// own picture), decoded as every car picture, stretched to 800 by 600 by nearest-neighbour scaling,
+// own picture), decoded as every car picture row by row, and stretched to 800 by 600 by
+// nearest-neighbour scaling as the rows arrive (only the rows the mapping takes are kept, so the
+// source's raster is never held and a single-scan source may have any size libjpeg accepts),
 // encoded progressive exactly when the source has more than one scan, and written in one step over
 // the car's picture: only a complete picture replaces the old one; a picture that is a link is
 // replaced by the new file, and the file it pointed at stays as it was. Returns the path written.

@@ -6,16 +6,44 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+} // namespace
+
 std::string FindCarId(const QString& displayName) {
     ProfileFile profile;
     std::vector<std::string> sections;
     profile.ListSections(sections);
-    const std::vector<std::string> names = profile.ReadTexts(sections, "NAME", "");
+    // Most names are plain ASCII; when the sought name is too, an ASCII name equals it ignoring case
+    // exactly when its bytes do, A-Z taken as a-z (no other letter folds to an ASCII one from ASCII).
+    // Any other name goes through the full comparison, which knows every language's letters.
+    const QByteArray sought = displayName.toUtf8();
+    const std::string_view soughtBytes(sought.constData(), static_cast<std::size_t>(sought.size()));
+    const bool soughtAscii = isAscii(soughtBytes);
+    const auto sameName = [&](const std::string& name) {
+        if (soughtAscii) {
+            if (name.size() == soughtBytes.size() &&
+                std::equal(name.begin(), name.end(), soughtBytes.begin(),
+                           [](char a, char b) { return a == b || asciiLower(a) == asciiLower(b); })) {
+                return true; // only ASCII bytes equal ASCII ones
+            }
+            if (isAscii(name)) {
+                return false;
+            }
+        }
+        return QString::compare(DisplayString(name), displayName, Qt::CaseInsensitive) == 0;
+    };
     std::string result;
-    for (std::size_t i = 0; i < sections.size(); ++i) {
+    for (const std::string& section : sections) {
         // Every match counts: of several cars with one name, the last in the file is found.
-        if (QString::compare(DisplayString(names[i]), displayName, Qt::CaseInsensitive) == 0) {
-            result = sections[i];
+        if (sameName(profile.ReadText(section, "NAME", ""))) {
+            result = section;
         }
     }
     return result;

@@ -94,7 +94,7 @@ bool ProfileNamesEqual(std::string_view a, std::string_view b) noexcept {
         return false;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (foldCase(a[i]) != foldCase(b[i])) {
+        if (a[i] != b[i] && foldCase(a[i]) != foldCase(b[i])) {
             return false;
         }
     }
@@ -176,8 +176,8 @@ void IniDocument::parse() {
             while (nameEnd > nameStart && isBlank(data[nameEnd - 1])) {
                 --nameEnd;
             }
-            sections.push_back(
-                {lineStart, nameStart, nameEnd, contentEnd, lineEnd, static_cast<Offset>(keys.size()), 0});
+            sections.push_back({lineStart, nameStart, nameEnd, contentEnd, lineEnd,
+                                static_cast<Offset>(keys.size()), 0, true});
             inSection = true;
             continue;
         }
@@ -213,7 +213,8 @@ void IniDocument::index() {
                 break;
             }
             if (ProfileNamesEqual(sectionName(sections[nameTable[slot] - 1]), name)) {
-                break; // a duplicate: the first one stays the one found
+                sections[i].firstOfItsName = false; // a duplicate: the first one stays the one found
+                break;
             }
         }
     }
@@ -232,10 +233,18 @@ const IniDocument::Section* IniDocument::findSection(std::string_view name) cons
     if (nameTable.empty()) {
         return nullptr;
     }
+    for (const std::size_t near : {lastFound, lastFound + 1}) {
+        if (near < sections.size() && sections[near].firstOfItsName &&
+            ProfileNamesEqual(sectionName(sections[near]), name)) {
+            lastFound = near;
+            return &sections[near];
+        }
+    }
     const std::size_t mask = nameTable.size() - 1;
     for (std::size_t slot = nameHash(name) & mask; nameTable[slot] != 0; slot = (slot + 1) & mask) {
         const Section& s = sections[nameTable[slot] - 1];
         if (ProfileNamesEqual(sectionName(s), name)) {
+            lastFound = nameTable[slot] - 1;
             return &s;
         }
     }
@@ -358,6 +367,29 @@ std::string IniDocument::withValues(std::string_view section, const std::vector<
     return result;
 }
 
+bool IniDocument::holds(std::string_view section, const std::vector<KeyValue>& values) const {
+    checkSectionName(section);
+    for (const auto& [key, text] : values) {
+        checkKeyName(key);
+        checkValue(text);
+    }
+    const Section* s = findSection(section);
+    if (s == nullptr) {
+        return false;
+    }
+    for (const auto& [key, text] : values) {
+        const Key* k = findKey(*s, key);
+        if (k == nullptr) {
+            return false;
+        }
+        const std::string_view after = slice(k->nameEnd, k->contentEnd);
+        if (after.size() != text.size() + 1 || after.front() != '=' || after.substr(1) != text) {
+            return false;
+        }
+    }
+    return true; // a key given twice holds both texts only when they are the same
+}
+
 bool IniDocument::onlyReplaces(std::string_view section, const std::vector<KeyValue>& values) const {
     const Section* s = findSection(section);
     if (s == nullptr || values.empty()) {
@@ -419,7 +451,7 @@ void IniDocument::adoptReplacedValues(std::string bytes, std::string_view sectio
         if (sec.headerEnd >= first) {
             sec = {
                 moved(sec.headerStart), moved(sec.nameStart), moved(sec.nameEnd), moved(sec.headerContentEnd),
-                moved(sec.headerEnd),   sec.firstKey,         sec.keyCount};
+                moved(sec.headerEnd),   sec.firstKey,         sec.keyCount,       sec.firstOfItsName};
         }
     }
     BufferPool::giveBack(std::move(content));

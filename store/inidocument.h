@@ -45,6 +45,10 @@ public:
     std::string withValues(std::string_view section, const std::vector<KeyValue>& values) const;
     std::optional<std::string> withoutSection(std::string_view section) const; // nullopt: no such section
 
+    // Whether withValues(section, values) would give these very bytes: every key stands in the section
+    // already with exactly "=" and its text after its name. Throws as withValues does for a name or a
+    // value that cannot be written.
+    bool holds(std::string_view section, const std::vector<KeyValue>& values) const;
     // Whether withValues would only replace values of keys that stand in the section already.
     bool onlyReplaces(std::string_view section, const std::vector<KeyValue>& values) const;
     // Becomes the document of `bytes`, the result of withValues(section, values) when onlyReplaces:
@@ -72,6 +76,7 @@ private:
         Offset headerEnd;
         Offset firstKey;
         Offset keyCount;
+        bool firstOfItsName; // the one found by its name; a later duplicate is not
     };
 
     void parse();
@@ -88,6 +93,9 @@ private:
     std::vector<Key> keys;
     // Open addressing over the first section of each name: slot holds section index + 1, 0 is free.
     std::vector<Offset> nameTable;
+    // The section found last: readers often go through the sections in file order, and the one
+    // after it is then tried before the table.
+    mutable std::size_t lastFound = 0;
 };
 
 // Why a name cannot be a section that reads back as written ("it is empty", "it holds \"]\"", ...), or

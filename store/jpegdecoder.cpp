@@ -77,19 +77,37 @@ bool startStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, int finalSc
     return true;
 }
 
-// Reads rows 0 to rows-1 into pixels (RGB, rows packed). With a colour map (gray through the
-// quantiser) each row arrives as indices in indexRow and is looked up into equal R, G, B.
-bool readRowsStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, std::uint8_t* pixels,
-                  std::size_t stride, JDIMENSION rows, std::uint8_t* indexRow,
-                  const std::function<void(int)>* rowsDone) {
+// Reads rows 0 to rows-1 and hands the wanted ones to the sink; a row not wanted is skipped (only
+// with mayskip) or read into spare. With a colour map (gray through the quantiser) each row arrives as
+// indices in indexRow and is looked up into equal R, G, B.
+bool readRowsStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, JpegDecoder::RowSink* sink,
+                  JDIMENSION rows, std::uint8_t* indexRow, std::uint8_t* spare, bool maySkip) {
     if (setjmp(err->jump) != 0) {
         return false;
     }
     while (cinfo->output_scanline < rows) {
-        std::uint8_t* target = pixels + cinfo->output_scanline * stride;
+        const int y = static_cast<int>(cinfo->output_scanline);
+        const bool wanted = sink->wants(y);
+        if (!wanted && maySkip) {
+            JDIMENSION skip = 1;
+            while (cinfo->output_scanline + skip < rows && !sink->wants(y + static_cast<int>(skip))) {
+                ++skip;
+            }
+            if (cinfo->output_scanline + skip >= rows) {
+                break; // nothing wanted after these
+            }
+            if (jpeg_skip_scanlines(cinfo, skip) != skip) {
+                break; // only a suspending source skips fewer
+            }
+            continue;
+        }
+        std::uint8_t* target = wanted ? sink->rowFor(y) : spare;
         JSAMPROW into = indexRow != nullptr ? indexRow : target;
         if (jpeg_read_scanlines(cinfo, &into, 1) != 1) {
             break; // only a suspending source returns no row
+        }
+        if (!wanted) {
+            continue;
         }
         if (indexRow != nullptr) {
             const JSAMPLE* levels = cinfo->colormap[0];
@@ -100,9 +118,7 @@ bool readRowsStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, std::uin
                 target[3 * x + 2] = level;
             }
         }
-        if (rowsDone != nullptr && cinfo->output_scanline % 32 == 0) {
-            (*rowsDone)(static_cast<int>(cinfo->output_scanline)); // returns before libjpeg runs again
-        }
+        sink->took(y); // returns before libjpeg runs again
     }
     jpeg_abort_decompress(cinfo);
     return true;
@@ -141,7 +157,7 @@ void openAndReadHeader(Decompressor& d, std::span<const std::uint8_t> bytes, Jpe
 }
 
 // Refuses what the program does not show, before libjpeg allocates anything for the pixels.
-void checkDecodable(const jpeg_decompress_struct& cinfo) {
+void checkDecodable(const jpeg_decompress_struct& cinfo, bool limitPixels) {
     if (cinfo.num_components == 4) {
         throw StoreError("it is a CMYK picture (four colour components), which is not supported");
     }
@@ -150,7 +166,7 @@ void checkDecodable(const jpeg_decompress_struct& cinfo) {
                          " colour components; only colour and grayscale pictures are supported");
     }
     const std::uint64_t pixels = std::uint64_t{cinfo.image_width} * std::uint64_t{cinfo.image_height};
-    if (pixels > JpegDecoder::maxPixels) {
+    if (limitPixels && pixels > JpegDecoder::maxPixels) {
         throw StoreError("it is " + std::to_string(cinfo.image_width) + " by " +
                          std::to_string(cinfo.image_height) + " pixels, larger than the " +
                          std::to_string(JpegDecoder::maxPixels) + " pixels a picture may have");
@@ -248,18 +264,46 @@ std::size_t endBeforeLaterScanFault(std::span<const std::uint8_t> b, std::size_t
     return firstScan > 0 && lastBefore > firstScan ? lastBefore : 0;
 }
 
-// lastRow < 0 decodes the whole picture. After a fatal error of libjpeg while reading the picture's
-// data, *consumed tells how far it had read.
-Raster decodeRowsOnce(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder::Header* header,
-                      std::size_t* consumed, const JpegDecoder::RowsDecoded* rowsDecoded) {
+// Fills a raster with the rows a decode reads (all of them, or the top ones).
+class RasterSink : public JpegDecoder::RowSink {
+public:
+    RasterSink(int lastRow, const JpegDecoder::RowsDecoded* rowsDecoded)
+        : last(lastRow), progress(rowsDecoded) {}
+    void begin(const JpegDecoder::Header& header) override {
+        // Only the rows read are kept: the scan of a huge picture needs its top rows, not all of it.
+        const int rows = last < 0 ? header.height : std::min(last, header.height - 1) + 1;
+        picture = Raster(header.width, rows);
+    }
+    bool wants(int) const override { return true; }
+    std::uint8_t* rowFor(int y) override { return picture.row(y); }
+    void took(int y) override {
+        if (progress != nullptr && (y + 1) % 32 == 0) {
+            (*progress)(picture, y + 1);
+        }
+    }
+
+    int last;
+    const JpegDecoder::RowsDecoded* progress;
+    Raster picture;
+};
+
+// Decodes rows 0 to lastRow (all of them when lastRow < 0) into the sink. A picture that gives a
+// raster keeps the pixel limit; otherwise only a multi-scan one does. After a fatal error of libjpeg
+// while reading the picture's data, *consumed tells how far it had read.
+void decodeRowsOnce(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder::RowSink& sink,
+                    bool wholeRaster, JpegDecoder::Header* header, std::size_t* consumed) {
     Decompressor d;
     const auto readSoFar = [&] {
         *consumed = d.cinfo.src != nullptr
                         ? static_cast<std::size_t>(d.cinfo.src->next_input_byte - bytes.data())
                         : 0;
     };
-    openAndReadHeader(d, bytes, header);
-    checkDecodable(d.cinfo);
+    JpegDecoder::Header own;
+    openAndReadHeader(d, bytes, &own);
+    if (header != nullptr) {
+        *header = own;
+    }
+    checkDecodable(d.cinfo, wholeRaster || own.multipleScans);
     setOutputParameters(d.cinfo);
     // Set only now: creating the decompression object clears every field but the error manager.
     d.limit.pub.progress_monitor = checkScanCount;
@@ -285,47 +329,56 @@ Raster decodeRowsOnce(std::span<const std::uint8_t> bytes, int lastRow, JpegDeco
     if (d.cinfo.output_components != (indexed ? 1 : 3)) {
         throw StoreError("its colours cannot be read as red, green and blue");
     }
-    // Only the rows read are kept: the scan of a huge picture needs its top rows, not all of it.
-    Raster picture(static_cast<int>(d.cinfo.output_width), rows);
+    sink.begin(own);
     std::vector<std::uint8_t> indexRow(indexed ? d.cinfo.output_width : 0);
-    const std::size_t stride = static_cast<std::size_t>(picture.width) * 3;
-    const std::function<void(int)> rowsDone = [&](int done) { (*rowsDecoded)(picture, done); };
-    const bool read =
-        readRowsStep(&d.cinfo, &d.err, picture.rgb.data(), stride, static_cast<JDIMENSION>(rows),
-                     indexed ? indexRow.data() : nullptr, rowsDecoded != nullptr ? &rowsDone : nullptr);
+    std::vector<std::uint8_t> spare;
+    // Skipping is exact where no state carries from row to row after the colour conversion; the
+    // dithering of a gray picture does, so its unwanted rows are read into a spare row instead.
+    const bool maySkip = !indexed && !d.cinfo.buffered_image;
+    if (!maySkip) {
+        spare.resize(static_cast<std::size_t>(d.cinfo.output_width) * 3);
+    }
+    const bool read = readRowsStep(&d.cinfo, &d.err, &sink, static_cast<JDIMENSION>(rows),
+                                   indexed ? indexRow.data() : nullptr, spare.data(), maySkip);
     if (!read) {
         readSoFar();
     }
     checkScanningStep(read, d);
     // Whatever follows the last row needed (trailing data, damage after the picture) cannot change a
     // pixel read, so it is not read: jpeg_finish_decompress is not called.
-    return picture;
 }
 
 // A fatal fault in a later scan of a multi-scan picture ends its data there, as a truncation does:
 // the picture shows what came before. So the full decode and a decode of the top rows, which may stop
 // before the fault, agree on every picture.
-Raster decodeRows(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder::Header* header,
-                  const JpegDecoder::RowsDecoded* rowsDecoded = nullptr) {
+void decodeRowsInto(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder::RowSink& sink,
+                    bool wholeRaster, JpegDecoder::Header* header) {
     std::size_t consumed = 0;
     try {
-        return decodeRowsOnce(bytes, lastRow, header, &consumed, rowsDecoded);
+        decodeRowsOnce(bytes, lastRow, sink, wholeRaster, header, &consumed);
     } catch (const JpegError&) {
         const std::size_t end = consumed > 0 ? endBeforeLaterScanFault(bytes, consumed) : 0;
         if (end == 0) {
             throw;
         }
         // libjpeg read everything before the end without a fatal error, so this cannot fail there.
-        return decodeRowsOnce(bytes.first(end), lastRow, header, &consumed, rowsDecoded);
+        decodeRowsOnce(bytes.first(end), lastRow, sink, wholeRaster, header, &consumed);
     }
+}
+
+Raster decodeRaster(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder::Header* header,
+                    const JpegDecoder::RowsDecoded* rowsDecoded = nullptr) {
+    RasterSink sink(lastRow, rowsDecoded);
+    decodeRowsInto(bytes, lastRow, sink, true, header);
+    return std::move(sink.picture);
 }
 
 std::string errnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
-Raster decodeFileRows(const std::string& path, int lastRow, JpegDecoder::Header* header) {
+Raster decodeFileRaster(const std::string& path, int lastRow, JpegDecoder::Header* header) {
     const std::vector<std::uint8_t> bytes = JpegDecoder::readFile(path);
     try {
-        return decodeRows(bytes, lastRow, header);
+        return decodeRaster(bytes, lastRow, header);
     } catch (const StoreError& e) {
         e.rethrowFor(JpegDecoder::pictureSubject, path, "read");
     }
@@ -345,15 +398,15 @@ JpegDecoder::Header JpegDecoder::readHeader(std::span<const std::uint8_t> bytes)
 }
 
 Raster JpegDecoder::decode(std::span<const std::uint8_t> bytes, Header* header) {
-    return decodeRows(bytes, -1, header);
+    return decodeRaster(bytes, -1, header);
 }
 
 Raster JpegDecoder::decode(std::span<const std::uint8_t> bytes, const RowsDecoded& rowsDecoded) {
-    return decodeRows(bytes, -1, nullptr, &rowsDecoded);
+    return decodeRaster(bytes, -1, nullptr, &rowsDecoded);
 }
 
 Raster JpegDecoder::decodeTop(std::span<const std::uint8_t> bytes, int lastRow, Header* header) {
-    return decodeRows(bytes, std::max(lastRow, 0), header);
+    return decodeRaster(bytes, std::max(lastRow, 0), header);
 }
 
 std::vector<std::uint8_t> JpegDecoder::readFile(const std::string& path) {
@@ -380,10 +433,23 @@ std::vector<std::uint8_t> JpegDecoder::readFile(const std::string& path) {
     return bytes;
 }
 
+void JpegDecoder::decodeRows(std::span<const std::uint8_t> bytes, RowSink& sink, Header* header) {
+    decodeRowsInto(bytes, -1, sink, false, header);
+}
+
+void JpegDecoder::decodeFileRows(const std::string& path, RowSink& sink, Header* header) {
+    const std::vector<std::uint8_t> bytes = readFile(path);
+    try {
+        decodeRows(bytes, sink, header);
+    } catch (const StoreError& e) {
+        e.rethrowFor(pictureSubject, path, "read");
+    }
+}
+
 Raster JpegDecoder::decodeFile(const std::string& path, Header* header) {
-    return decodeFileRows(path, -1, header);
+    return decodeFileRaster(path, -1, header);
 }
 
 Raster JpegDecoder::decodeFileTop(const std::string& path, int lastRow, Header* header) {
-    return decodeFileRows(path, std::max(lastRow, 0), header);
+    return decodeFileRaster(path, std::max(lastRow, 0), header);
 }

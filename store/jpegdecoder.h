@@ -15,7 +15,8 @@
 // errors throw JpegError. Four-component (CMYK, YCCK) pictures are refused.
 class JpegDecoder {
 public:
-    // Larger pictures are refused before any pixel memory is taken.
+    // Larger pictures are refused before any pixel memory is taken, by every decode that gives a
+    // raster and, in decodeRows, by a multi-scan picture (libjpeg holds all of its coefficients).
     static constexpr std::uint64_t maxPixels = 100'000'000;
 
     struct Header {
@@ -43,6 +44,29 @@ public:
     // a full decode. The raster holds just those rows (its height is lastRow + 1, or the picture's
     // height when that is less); the header tells the picture's own size.
     static Raster decodeTop(std::span<const std::uint8_t> bytes, int lastRow, Header* header = nullptr);
+
+    // Takes the rows of a picture one at a time, top to bottom, for decodeRows.
+    class RowSink {
+    public:
+        virtual ~RowSink() = default;
+        // Told the picture's header before the first row.
+        virtual void begin(const Header& header) = 0;
+        // Whether row y is wanted; asked once for every row, in order.
+        virtual bool wants(int y) const = 0;
+        // Where the wanted row y goes (width * 3 bytes of R, G, B); told when it is there.
+        virtual std::uint8_t* rowFor(int y) = 0;
+        virtual void took(int y) = 0;
+    };
+
+    // Decodes the picture as decode does, but hands its rows to the sink instead of keeping them:
+    // the rows the sink wants equal those of a full decode, and no whole raster is ever held, so a
+    // single-scan picture of any size libjpeg accepts is decoded in memory that grows with its width
+    // only. Rows not wanted are passed over without their colour conversion where every other row
+    // stays exact (colour pictures; a gray picture's dithering carries from row to row, so each of its
+    // rows is worked out).
+    static void decodeRows(std::span<const std::uint8_t> bytes, RowSink& sink, Header* header = nullptr);
+    // The same from a file; errors name the file.
+    static void decodeFileRows(const std::string& path, RowSink& sink, Header* header = nullptr);
 
     // How errors name a picture file: The picture "<path>" cannot be read: <reason>.
     static constexpr const char* pictureSubject = "The picture";

@@ -21,14 +21,10 @@ std::int64_t nanoseconds(const timespec& t) {
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-timespec wallClock() {
+bool isRacy(const timespec& modified) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    return now;
-}
-
-bool isRacy(const timespec& modified, const timespec& readAt) {
-    return nanoseconds(readAt) - nanoseconds(modified) < racyWindowNanoseconds;
+    return nanoseconds(now) - nanoseconds(modified) < racyWindowNanoseconds;
 }
 
 [[noreturn]] void refuseWrite(const std::string& path, const std::string& reason) {
@@ -93,45 +89,22 @@ Loaded load(const std::string& path) {
 
 } // namespace
 
-const IniDocument& ProfileFile::upToDateDocument() {
-    struct stat st {};
-    Identity now;
-    if (::stat(filePath.c_str(), &st) == 0) {
-        if (S_ISREG(st.st_mode)) {
-            now = Identity::of(st);
-        } // a folder or a device in its place reads as no file at all
-    } else if (errno != ENOENT && errno != ENOTDIR) {
-        now.exists = true; // something is there that cannot even be looked at
-    }
-    const bool known = document.has_value() || unparsed.has_value();
-    if (known && now == identity && !racy) {
-        return keptDocument();
-    }
-
-    Loaded file = load(filePath);
-    const timespec readAt = wallClock();
-    if (known && now == identity && file.readable &&
-        file.bytes == (document ? document->bytes() : *unparsed)) {
-        racy = isRacy(identity.modified, readAt);
-        BufferPool::giveBack(std::move(file.bytes));
-        return keptDocument();
-    }
-    unreadable = file.exists && !file.readable;
-    if (file.exists && file.readable) {
-        identity = Identity::of(file.st);
-        racy = isRacy(file.st.st_mtim, readAt);
-    } else {
-        identity = now;
-        racy = now.exists; // something unreadable is looked at again every time
-    }
-    unparsed.reset();
-    document.emplace(std::move(file.bytes));
-    ++parses;
-    return *document;
-}
-
-const IniDocument& ProfileFile::keptDocument() {
-    if (!document) {
+const IniDocument& ProfileFile::currentDocument() {
+    if (!loaded) {
+        Loaded file = load(filePath);
+        loaded = true;
+        unreadable = file.exists && !file.readable;
+        identity = {};
+        identity.exists = file.exists; // something unreadable never equals what a look finds
+        racy = false;
+        if (file.exists && file.readable) {
+            identity = Identity::of(file.st);
+            racy = isRacy(file.st.st_mtim);
+        }
+        document.emplace(std::move(file.bytes));
+        ++parses;
+    } else if (!document) {
+        // Parsed only when an operation needs it: a command often ends with its last write.
         document.emplace(std::move(*unparsed));
         unparsed.reset();
         ++parses;
@@ -143,26 +116,27 @@ void ProfileFile::writeFile(const std::string& bytes) {
     if (unreadable) {
         refuseWrite(filePath, "the file exists but cannot be read, and writing it would lose its content");
     }
-    struct stat st {};
     try {
-        st = ReplaceFileContent(filePath, bytes);
+        identity = Identity::of(ReplaceFileContent(filePath, bytes));
     } catch (const StoreError& e) {
         refuseWrite(filePath, e.what());
     }
-    identity = Identity::of(st);
     racy = true;
     written = true;
+    ++writes;
 }
 
 void ProfileFile::replaceContent(std::string bytes) {
     writeFile(bytes);
-    // Parsed again only when an operation needs it: a command often ends with its last write.
     document.reset();
     unparsed = std::move(bytes);
 }
 
 void ProfileFile::writeValues(std::string_view section, const std::vector<IniDocument::KeyValue>& values) {
-    const IniDocument& doc = upToDateDocument();
+    const IniDocument& doc = currentDocument();
+    if (doc.holds(section, values)) {
+        return; // the file says so already, byte for byte
+    }
     std::string bytes = doc.withValues(section, values);
     if (!doc.onlyReplaces(section, values)) {
         replaceContent(std::move(bytes));
@@ -173,7 +147,40 @@ void ProfileFile::writeValues(std::string_view section, const std::vector<IniDoc
     document->adoptReplacedValues(std::move(bytes), section, values);
 }
 
-void ProfileFile::ListSections(std::vector<std::string>& list) { list = upToDateDocument().sectionNames(); }
+void ProfileFile::refresh() {
+    if (!loaded) {
+        return; // nothing read yet: the next operation reads the file as it is
+    }
+    struct stat st {};
+    Identity now;
+    if (::stat(filePath.c_str(), &st) == 0) {
+        if (S_ISREG(st.st_mode)) {
+            now = Identity::of(st);
+        } // a folder or a device in its place reads as no file at all
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+        now.exists = true; // something is there that cannot even be looked at
+        now.device = ~dev_t{0};
+    }
+    if (now == identity && !racy) {
+        return;
+    }
+    if (now == identity && now.exists) {
+        Loaded file = load(filePath);
+        const std::string& known = document ? document->bytes() : *unparsed;
+        const bool same = file.exists && file.readable && file.bytes == known;
+        const bool settled = same && !isRacy(file.st.st_mtim);
+        BufferPool::giveBack(std::move(file.bytes));
+        if (same) {
+            racy = !settled;
+            return;
+        }
+    }
+    loaded = false; // changed: read again by the next operation
+    document.reset();
+    unparsed.reset();
+}
+
+void ProfileFile::ListSections(std::vector<std::string>& list) { list = currentDocument().sectionNames(); }
 
 namespace {
 
@@ -203,11 +210,11 @@ auto forEachSection(const std::vector<std::string>& sections, const Read& read) 
 } // namespace
 
 std::string ProfileFile::ReadText(std::string_view section, std::string_view key, std::string_view fallback) {
-    return textOf(upToDateDocument(), section, key, fallback);
+    return textOf(currentDocument(), section, key, fallback);
 }
 
 std::int32_t ProfileFile::ReadNumber(std::string_view section, std::string_view key, std::int32_t fallback) {
-    return numberOf(upToDateDocument(), section, key, fallback);
+    return numberOf(currentDocument(), section, key, fallback);
 }
 
 bool ProfileFile::ReadFlag(std::string_view section, std::string_view key, bool fallback) {
@@ -216,13 +223,13 @@ bool ProfileFile::ReadFlag(std::string_view section, std::string_view key, bool 
 
 std::vector<std::string> ProfileFile::ReadTexts(const std::vector<std::string>& sections,
                                                 std::string_view key, std::string_view fallback) {
-    const IniDocument& doc = upToDateDocument();
+    const IniDocument& doc = currentDocument();
     return forEachSection(sections, [&](const auto& section) { return textOf(doc, section, key, fallback); });
 }
 
 std::vector<std::int32_t> ProfileFile::ReadNumbers(const std::vector<std::string>& sections,
                                                    std::string_view key, std::int32_t fallback) {
-    const IniDocument& doc = upToDateDocument();
+    const IniDocument& doc = currentDocument();
     return forEachSection(sections,
                           [&](const auto& section) { return numberOf(doc, section, key, fallback); });
 }
@@ -233,6 +240,11 @@ void ProfileFile::WriteText(std::string_view section, std::string_view key, std:
 
 void ProfileFile::WriteNumber(std::string_view section, std::string_view key, std::int32_t value) {
     WriteText(section, key, std::to_string(value));
+}
+
+void ProfileFile::WriteTexts(std::string_view section,
+                             const std::vector<std::pair<std::string_view, std::string_view>>& texts) {
+    writeValues(section, texts);
 }
 
 void ProfileFile::WriteNumbers(std::string_view section,
@@ -254,7 +266,7 @@ void ProfileFile::WriteFlag(std::string_view section, std::string_view key, bool
 }
 
 void ProfileFile::DropSection(std::string_view section) {
-    if (auto bytes = upToDateDocument().withoutSection(section)) {
+    if (auto bytes = currentDocument().withoutSection(section)) {
         replaceContent(std::move(*bytes));
     }
 }

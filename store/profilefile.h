@@ -16,9 +16,11 @@
 // a crash or a kill at any moment leaves the old file or the new one; a refused write changes nothing
 // and throws StoreError naming the file. Writes are made durable when the object is released.
 //
-// The parsed content is kept between operations and used again only while the file is provably the
-// same: same identity, size and modification time, and read long enough after that time that a
-// change within the file system's timestamp granularity cannot hide (otherwise the bytes are compared).
+// An object lives for one command. The file is read and parsed at its first operation; from then on
+// the object trusts that copy, and what it wrote itself, for its whole lifetime: no later operation
+// looks at the file again. A new object always reads the file as it is then, so a change another
+// program made between two commands is seen by the next one. A write that would leave every byte of
+// the file as it is writes nothing: the file, its timestamp included, is not touched.
 class ProfileFile {
 public:
     ProfileFile(); // bound to ProfilePath()
@@ -28,6 +30,13 @@ public:
     ProfileFile& operator=(const ProfileFile&) = delete;
 
     const std::string& path() const { return filePath; }
+
+    // For a command that runs long and lets other programs act between its steps (the scan, between
+    // pictures): from here on the object sees the file as it is now, as a new object would. It reads
+    // the file again only when it is no longer provably what the object last read or wrote: the same
+    // identity, size and modification time, read long enough after that time that a change within the
+    // file system's timestamp granularity cannot hide (otherwise the bytes are compared).
+    void refresh();
 
     void ListSections(std::vector<std::string>& list);
     std::string ReadText(std::string_view section, std::string_view key, std::string_view fallback);
@@ -41,14 +50,18 @@ public:
 
     void WriteText(std::string_view section, std::string_view key, std::string_view text);
     void WriteNumber(std::string_view section, std::string_view key, std::int32_t value);
-    // Several numbers of one section in one replacement of the file, as if written one by one.
+    // Several texts or numbers of one section in one replacement of the file, as if written one by one.
+    void WriteTexts(std::string_view section,
+                    const std::vector<std::pair<std::string_view, std::string_view>>& texts);
     void WriteNumbers(std::string_view section,
                       const std::vector<std::pair<std::string_view, std::int32_t>>& values);
     void WriteFlag(std::string_view section, std::string_view key, bool value);
     void DropSection(std::string_view section);
 
-    // How many times the file was read and parsed; benchmarks and tests watch it.
+    // How many times the file was parsed, and how many times this object replaced it; benchmarks
+    // and tests watch them.
     std::uint64_t parseCount() const { return parses; }
+    std::uint64_t writeCount() const { return writes; }
 
     // A value longer than this is cut, as the Windows profile functions do.
     static constexpr std::size_t maxTextLength = 2047;
@@ -64,12 +77,9 @@ private:
         bool operator==(const Identity& other) const;
     };
 
-    // The file's content as it is now: the kept copy while the file is provably unchanged, else read
-    // and parsed again.
-    const IniDocument& upToDateDocument();
-    // The kept copy, parsed first when it is still the content as last written.
-    const IniDocument& keptDocument();
-    // Replaces the file (throws StoreError naming it) and notes the file as written.
+    // The content as this object knows it: read and parsed at the first use, then kept.
+    const IniDocument& currentDocument();
+    // Replaces the file (throws StoreError naming it).
     void writeFile(const std::string& bytes);
     void replaceContent(std::string bytes);
     void writeValues(std::string_view section, const std::vector<IniDocument::KeyValue>& values);
@@ -77,9 +87,11 @@ private:
     std::string filePath;
     std::optional<IniDocument> document;
     std::optional<std::string> unparsed; // the content as last written, when not parsed yet
-    Identity identity;
-    bool racy = true; // the cached copy may hide a change made within the same timestamp tick
+    bool loaded = false;
+    Identity identity; // of the file as last read or written
+    bool racy = false; // the copy may hide a change made within the same timestamp tick
     bool written = false;
     bool unreadable = false; // the file exists but could not be read: writing it would lose it
     std::uint64_t parses = 0;
+    std::uint64_t writes = 0;
 };

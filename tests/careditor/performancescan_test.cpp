@@ -18,11 +18,14 @@
 #include <jpeglib.h>
 
 #include <cmath>
+#include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -308,6 +311,87 @@ TEST_F(PerformanceScanTest, ABadEntryStopsTheScanThereAndKeepsWhatWasWritten) {
             }
         }
         EXPECT_EQ(finished, kept) << c.what;
+    }
+}
+
+// A picture whose values and "picture" key stand in the file as measured changes nothing: a rescan
+// of an unchanged folder leaves the file's bytes, its inode and its timestamp as they were, also
+// when the file is read-only. A picture that measures otherwise, or a key spelt otherwise, is written.
+TEST_F(PerformanceScanTest, ARescanOfUnchangedPicturesWritesNothing) {
+    struct stat st {};
+    const auto status = [&] {
+        EXPECT_EQ(stat(ProfilePath().c_str(), &st), 0);
+        return std::tuple(st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    };
+    profileText("[p1]\r\nNAME=One\r\n[p3]\r\nBONUSCAR=1\r\n");
+    picture("p1.jpg", Jpeg(BarPicture({{58, 600}, {89, 610}, {118, 620}})));
+    picture("p2.jpg", Jpeg(BarPicture({{58, 630}, {89, 640}, {118, 650}})));
+    picture("p3.jpg", Jpeg(BarPicture({{163, 660}, {194, 670}, {223, 680}})));
+    ScanPerformance({});
+    const std::string scanned = ReadWholeFile(ProfilePath());
+    EXPECT_EQ(scanned, "[p1]\r\nNAME=One\r\npicture=p1.jpg\r\nspeed=14\r\naccel=24\r\nhandling=34\r\n"
+                       "[p3]\r\nBONUSCAR=1\r\npicture=p3.jpg\r\nspeed=74\r\naccel=84\r\nhandling=94\r\n"
+                       "[p2]\r\npicture=p2.jpg\r\nspeed=44\r\naccel=54\r\nhandling=64\r\n");
+    Backdate(ProfilePath(), 60, 987654321);
+    const auto before = status();
+
+    ScanPerformance({});
+    EXPECT_EQ(ReadWholeFile(ProfilePath()), scanned);
+    EXPECT_EQ(status(), before);
+
+    chmod(ProfilePath().c_str(), 0444);
+    EXPECT_NO_THROW(ScanPerformance({})) << "nothing to write, so nothing is refused";
+    chmod(ProfilePath().c_str(), 0644);
+    EXPECT_EQ(status(), before);
+
+    // One value changed by hand, one spelt with blanks: both are written again, nothing else moves.
+    std::string edited = scanned;
+    edited.replace(edited.find("speed=44"), 8, "speed=45");
+    edited.replace(edited.find("accel=84"), 8, "accel =84");
+    folder.write("carprofiles.ini", edited);
+    ScanPerformance({});
+    EXPECT_EQ(ReadWholeFile(ProfilePath()), scanned);
+}
+
+// Between two pictures another program may change the file: the next picture sees the change, and
+// the scan's writes keep it, whether the file grew or was rewritten in place with its size and time.
+TEST_F(PerformanceScanTest, AChangeByAnotherProgramBetweenPicturesIsKept) {
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "rewritten in place, same size and time" : "grown");
+        fs::remove_all(folder.file("cars"));
+        profileText("[p1]\r\nNAME=One\r\n[p2]\r\nNAME=Two\r\n[p3]\r\nNAME=Six\r\n");
+        for (const char* name : {"p1.jpg", "p2.jpg", "p3.jpg"}) {
+            picture(name, Jpeg(BarPicture({{58, 600}, {89, 610}, {118, 620}})));
+        }
+        ScanPerformance([&](const ScanProgress& p) {
+            if (p.done != 1) {
+                return;
+            }
+            std::string bytes = ReadWholeFile(ProfilePath());
+            struct stat st {};
+            ASSERT_EQ(stat(ProfilePath().c_str(), &st), 0);
+            if (inPlace) {
+                bytes.replace(bytes.find("NAME=Six"), 8, "NAME=Ten");
+            } else {
+                bytes += "[other]\r\nNAME=Other\r\n";
+            }
+            FILE* file = std::fopen(ProfilePath().c_str(), "r+b"); // the same file, not a new one
+            ASSERT_NE(file, nullptr);
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+            std::fclose(file);
+            if (inPlace) {
+                const timespec times[2] = {st.st_atim, st.st_mtim};
+                ASSERT_EQ(utimensat(AT_FDCWD, ProfilePath().c_str(), times, 0), 0);
+            }
+        });
+        for (const char* id : {"p1", "p2", "p3"}) {
+            EXPECT_EQ(values(id), expected(14, 24, 34)) << id;
+        }
+        if (inPlace) {
+            EXPECT_EQ(ProfileValue("p3", "NAME"), "Ten");
+        } else {
+            EXPECT_EQ(ProfileValue("other", "NAME"), "Other");
+        }
     }
 }
 

@@ -761,8 +761,8 @@ public:
     }
 
 private:
-    // Another program rewrites the file in place between two commands. The profile object read it
-    // long enough ago that its copy was trusted; it must notice the change all the same.
+    // Another program rewrites the file in place between two commands, long after the first command
+    // read it. The profile object of the next command must see the change, whatever it changed.
     void editElsewhere(Stream& in) {
         if (!profile) {
             return;
@@ -774,7 +774,7 @@ private:
         past[1] = past[0];
         require(::utimensat(AT_FDCWD, path.c_str(), past, 0) == 0, "cannot age the scratch profile file");
         std::vector<std::string> names;
-        profile->ListSections(names); // now a copy of an old file, trusted without reading it again
+        profile->ListSections(names); // the first command reads the file as it stands
         std::string edited = doc.bytes();
         const std::uint8_t how = in.byte();
         if ((how & 1) != 0 && !edited.empty()) {
@@ -783,8 +783,14 @@ private:
             edited += in.bytes(in.byte() % 16u);
         }
         writePlainFile(path, edited);
+        if ((how & 2) != 0) {
+            // The same modification time as before: only the bytes tell.
+            require(::utimensat(AT_FDCWD, path.c_str(), past, 0) == 0, "cannot age the scratch profile file");
+        }
         doc = IniDocument(edited);
         checkAgainstModel(doc);
+        profile.reset(); // the first command ends
+        profile.emplace(path);
         std::vector<std::string> fromFile;
         profile->ListSections(fromFile);
         require(fromFile == doc.sectionNames(), "ProfileFile missed a change made by another program");

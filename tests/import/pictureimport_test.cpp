@@ -177,6 +177,57 @@ TEST_F(PictureImport, WritesExactlyTheEncodingOfTheNearestNeighbourMappedSource)
     }
 }
 
+// The import decodes row by row and keeps only the rows the mapping takes, skipping the colour work of
+// the others where that is exact: its file is byte for byte the encoding of a full decode mapped by
+// ScaleNearest, for every sampling and scan structure, with rows repeated, dropped by ones and
+// dropped by whole blocks of rows (a narrow source taller than 16 times 600).
+TEST_F(PictureImport, RowByRowGivesThePixelsOfAFullDecode) {
+    struct Case {
+        const char* name;
+        int w, h;
+        const char* options; // cjpeg's, on the pattern as a PPM file
+    };
+    const Case cases[] = {
+        {"baseline 4:2:0", 1601, 1203, "-sample 2x2"},
+        {"baseline 4:2:0, blocks of rows dropped", 90, 10007, "-sample 2x2"},
+        {"baseline 4:2:0, rows repeated", 333, 251, "-sample 2x2"},
+        {"progressive 4:2:0", 1203, 1601, "-sample 2x2 -progressive"},
+        {"progressive, blocks of rows dropped", 60, 9999, "-sample 2x2 -progressive"},
+        {"4:2:2", 1283, 961, "-sample 2x1"},
+        {"4:2:2, blocks of rows dropped", 70, 9631, "-sample 2x1"},
+        {"4:4:0", 1283, 962, "-sample 1x2"},
+        {"4:4:0, blocks of rows dropped", 70, 9700, "-sample 1x2"},
+        {"4:4:4", 1001, 1799, "-sample 1x1"},
+        {"restart markers", 1300, 1900, "-sample 2x2 -restart 3"},
+        {"gray", 1500, 1125, "-grayscale"},
+        {"gray, blocks of rows dropped", 50, 9800, "-grayscale"},
+        {"gray progressive", 999, 701, "-grayscale -progressive"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> source = Cjpeg(sources, Ppm(pattern(c.w, c.h)), c.options);
+        const std::string path = sources.write("source.jpg", source);
+        const JpegDecoder::Header header = JpegDecoder::readHeader(source);
+        const std::vector<std::uint8_t> expected =
+            JpegEncoder::encode(ScaleNearest(JpegDecoder::decode(source), 800, 600), header.multipleScans);
+        const std::string bytes = ReadWholeFile(ImportPicture(path, "007"));
+        EXPECT_TRUE(bytes == std::string(expected.begin(), expected.end()));
+    }
+}
+
+// Beyond the 100 million pixels a whole raster may hold: a single-scan source of any size libjpeg
+// takes is imported (a 16 by 16 picture whose header says 12000 by 9000: the rest decodes flat).
+TEST_F(PictureImport, ASourceLargerThanAnyRasterIsImported) {
+    const std::vector<std::uint8_t> huge =
+        WithDeclaredSize(Jpeg(SolidRaster(16, 16, 200, 40, 90)), 12000, 9000);
+    const std::string written = ImportPicture(sources.write("huge.jpg", huge), "003");
+    const Raster result = JpegDecoder::decodeFile(written);
+    ASSERT_EQ(result.width, 800);
+    ASSERT_EQ(result.height, 600);
+    EXPECT_THAT([&] { JpegDecoder::decode(huge); }, ThrowsMessage<StoreError>(HasSubstr("12000 by 9000")))
+        << "a raster of it is still refused";
+}
+
 TEST_F(PictureImport, TheCarsOwnPictureCanBeItsSource) {
     const std::string own = WritePicture(folder, "cars/042.jpg", pattern(1600, 1200));
     ImportPicture(own, "042");

@@ -1,3 +1,5 @@
+#include "atomicfile.h"
+#include "inidocument.h"
 #include "paths.h"
 #include "profilefile.h"
 #include "storeerror.h"
@@ -295,43 +297,142 @@ TEST(ProfileFileCache, ParsesAnUnchangedFileOnce) {
     EXPECT_EQ(profile.parseCount(), 1u);
 }
 
-TEST(ProfileFileCache, SeesAChangeByAnotherProgram) {
+TEST(ProfileFileCache, ANewProfileObjectSeesAChangeByAnotherProgram) {
     TempFolder folder;
     const std::string path = folder.write("carprofiles.ini", "[a]\nk=1\n");
     backdate(path, 60);
-    ProfileFile profile;
-    EXPECT_EQ(profile.ReadNumber("a", "k", 0), 1);
+    EXPECT_EQ(ProfileFile().ReadNumber("a", "k", 0), 1);
 
     // Same size, same file; only the modification time tells.
     folder.write("carprofiles.ini", "[a]\nk=2\n");
     backdate(path, 30);
-    EXPECT_EQ(profile.ReadNumber("a", "k", 0), 2);
+    EXPECT_EQ(ProfileFile().ReadNumber("a", "k", 0), 2);
+
+    // Same size, same file, same modification time: only the bytes tell.
+    const timespec stamp = modificationTime(path);
+    folder.write("carprofiles.ini", "[a]\nk=3\n");
+    setModificationTime(path, stamp);
+    EXPECT_EQ(ProfileFile().ReadNumber("a", "k", 0), 3);
 
     // Replaced by another file.
-    const std::string other = folder.write("other.ini", "[a]\nk=3\n");
+    const std::string other = folder.write("other.ini", "[a]\nk=4\n");
     setModificationTime(other, modificationTime(path));
     ASSERT_EQ(rename(other.c_str(), path.c_str()), 0);
-    EXPECT_EQ(profile.ReadNumber("a", "k", 0), 3);
+    EXPECT_EQ(ProfileFile().ReadNumber("a", "k", 0), 4);
+
+    // After a profile object's own write, with the time of that write.
+    {
+        ProfileFile writer;
+        writer.WriteText("a", "k", "5");
+        EXPECT_EQ(writer.ReadNumber("a", "k", 0), 5);
+    }
+    const timespec own = modificationTime(path);
+    folder.write("carprofiles.ini", "[a]\nk=6\n");
+    setModificationTime(path, own);
+    EXPECT_EQ(ProfileFile().ReadNumber("a", "k", 0), 6);
 }
 
-TEST(ProfileFileCache, DoesNotTrustACopyReadInTheSameTimestampTick) {
+// One command's object reads the file once and then trusts its copy and its own writes: its reads
+// make no system call, which is what keeps reading ten thousand names as cheap as one parse.
+TEST(ProfileFileCache, AnObjectTrustsWhatItReadAndWroteForItsLifetime) {
     TempFolder folder;
     const std::string path = folder.write("carprofiles.ini", "[a]\nk=1\n");
     ProfileFile profile;
     EXPECT_EQ(profile.ReadNumber("a", "k", 0), 1);
+    folder.write("carprofiles.ini", "[a]\nk=2\n[b]\n");
+    EXPECT_EQ(profile.ReadNumber("a", "k", 0), 1);
+    profile.WriteText("a", "j", "7");
+    EXPECT_EQ(profile.ReadNumber("a", "j", 0), 7);
+    fs::remove(path);
+    EXPECT_EQ(profile.ReadNumber("a", "j", 0), 7);
+    EXPECT_EQ(profile.parseCount(), 2u) << "the first read, and the content it wrote itself";
+}
 
-    // A second write whose timestamp did not move: same inode, size and time.
-    const timespec stamp = modificationTime(path);
-    folder.write("carprofiles.ini", "[a]\nk=2\n");
-    setModificationTime(path, stamp);
-    EXPECT_EQ(profile.ReadNumber("a", "k", 0), 2);
+TEST(ProfileFileWriting, AWriteOfWhatTheFileHoldsAlreadyLeavesTheFileUntouched) {
+    TempFolder folder;
+    const std::string content = "[a]\r\nk=1\r\nNAME=Golf\r\nspeed = 3\r\n[b]\r\n";
+    const std::string path = folder.write("carprofiles.ini", content);
+    backdate(path, 60);
+    const timespec before = modificationTime(path);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    const ino_t inode = st.st_ino;
+    {
+        ProfileFile profile;
+        profile.WriteText("a", "k", "1");
+        profile.WriteNumber("A", "K", 1); // names in another case address the same key
+        profile.WriteTexts("a", {{"NAME", "Golf"}, {"k", "1"}});
+        profile.WriteNumbers("a", {{"k", 1}});
+        profile.DropSection("c"); // no such section
+        EXPECT_EQ(profile.writeCount(), 0u);
+    }
+    EXPECT_EQ(ReadWholeFile(path), content);
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, inode) << "the file was not replaced";
+    EXPECT_EQ(st.st_mtim.tv_sec, before.tv_sec);
+    EXPECT_EQ(st.st_mtim.tv_nsec, before.tv_nsec);
 
-    // The same after the profile's own write.
-    profile.WriteText("a", "k", "5");
-    const timespec own = modificationTime(path);
-    folder.write("carprofiles.ini", "[a]\nk=6\n");
-    setModificationTime(path, own);
-    EXPECT_EQ(profile.ReadNumber("a", "k", 0), 6);
+    // Anything that would change a byte is written: a value read the same but spelt otherwise, a
+    // new key, a new section, an empty section.
+    const struct {
+        const char* section;
+        const char* key;
+        const char* text;
+        const char* line;
+    } changes[] = {
+        {"a", "speed", "3", "speed=3\r\n"},
+        {"a", "new", "1", "new=1\r\n"},
+        {"c", "k", "1", "[c]\r\nk=1\r\n"},
+        {"a", "k", "01", "k=01\r\n"},
+    };
+    for (const auto& c : changes) {
+        ProfileFile profile;
+        profile.WriteText(c.section, c.key, c.text);
+        EXPECT_EQ(profile.writeCount(), 1u) << c.key;
+        EXPECT_NE(ReadWholeFile(path).find(c.line), std::string::npos) << c.key;
+    }
+}
+
+// In a batch (the scan's) every write is still a whole replacement with the file's permissions, long
+// contents and short ones alike, and when the batch ends nothing but the profile file is left.
+TEST(ProfileFileWriting, InABatchEveryWriteReplacesTheFileWholeAndNothingIsLeftBehind) {
+    TempFolder folder;
+    const std::string path = folder.write("carprofiles.ini", windowsFile);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    std::string expected = windowsFile;
+    {
+        const DurabilityBatch batch;
+        for (int i = 0; i < 6; ++i) {
+            const std::string name = i % 2 == 0
+                                         ? "a name much longer than any before it, " + std::to_string(i)
+                                         : std::to_string(i);
+            {
+                ProfileFile profile;
+                profile.WriteText("002", "NAME", name);
+                profile.WriteNumber("00" + std::to_string(i), "speed", i);
+            }
+            expected = IniDocument(IniDocument(expected).withValue("002", "NAME", name))
+                           .withValue("00" + std::to_string(i), "speed", std::to_string(i));
+            EXPECT_EQ(ReadWholeFile(path), expected) << i;
+            EXPECT_EQ(ProfileFile().ReadText("002", "NAME", ""), name) << i;
+            struct stat st {};
+            ASSERT_EQ(stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0640u) << i;
+        }
+    }
+    EXPECT_EQ(ReadWholeFile(path), expected);
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        EXPECT_EQ(entry.path().filename(), "carprofiles.ini") << "left behind: " << entry.path();
+    }
+}
+
+TEST(ProfileFileWriting, AWriteThatChangesNothingIsStillCheckedAsAnyWrite) {
+    TempFolder folder;
+    folder.write("carprofiles.ini", "[a]\r\nk=1\r\n");
+    ProfileFile profile;
+    EXPECT_THROW(profile.WriteText("a", "k", "1\r\n[x]"), StoreError);
+    EXPECT_THROW(profile.WriteText("a]", "k", "1"), StoreError);
+    EXPECT_THROW(profile.WriteText("a", "k=", "1"), StoreError);
 }
 
 } // namespace
