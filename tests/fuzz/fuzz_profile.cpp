@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -436,8 +437,7 @@ void checkDisplay(std::string_view stored) {
 // ---------------------------------------------------------------------------------------------------
 // Checking a document against the model.
 
-void checkAgainstModel(const IniDocument& doc) {
-    const Model model(doc.bytes());
+void checkAgainstModel(const IniDocument& doc, const Model& model) {
     const std::vector<std::string> names = doc.sectionNames();
     require(names.size() == model.headers.size() && doc.sectionCount() == names.size(),
             "section count differs from the model", doc.bytes());
@@ -703,8 +703,8 @@ std::int32_t numberFrom(std::optional<std::string_view> v, std::int32_t fallback
 
 class Run {
 public:
-    Run(std::string bytes, bool realFile) : doc(std::move(bytes)) {
-        checkAgainstModel(doc);
+    Run(std::string bytes, bool realFile) {
+        adopt(IniDocument(std::move(bytes)));
         if (realFile) {
             writePlainFile(profilePath(), doc.bytes());
             profile.emplace(profilePath());
@@ -719,7 +719,9 @@ public:
     }
 
     void step(Stream& in) {
-        const Model model(doc.bytes());
+        // An operation that edits the document replaces the model; this one stays alive until it ends.
+        const std::shared_ptr<const Model> held = current;
+        const Model& model = *held;
         const std::uint8_t op = in.byte();
         switch (op % 14) {
         case 0:
@@ -787,8 +789,7 @@ private:
             // The same modification time as before: only the bytes tell.
             require(::utimensat(AT_FDCWD, path.c_str(), past, 0) == 0, "cannot age the scratch profile file");
         }
-        doc = IniDocument(edited);
-        checkAgainstModel(doc);
+        adopt(IniDocument(edited));
         profile.reset(); // the first command ends
         profile.emplace(path);
         std::vector<std::string> fromFile;
@@ -873,8 +874,7 @@ private:
             }
         }
         checkOthersUnchanged(model, next, section, -1, model.findHeader(section) < 0);
-        doc = std::move(next);
-        checkAgainstModel(doc);
+        adopt(std::move(next));
     }
 
     void list(const Model& model) {
@@ -1002,8 +1002,7 @@ private:
                         "ReadNumber after WriteNumber/WriteFlag differs", describe(section, key));
             }
         }
-        doc = std::move(next);
-        checkAgainstModel(doc);
+        adopt(std::move(next));
     }
 
     void drop(const Model& model, const std::string& section) {
@@ -1048,11 +1047,19 @@ private:
             profile->ListSections(fromFile);
             require(fromFile.size() == next.sectionCount(), "ProfileFile lists a wrong count after erasing");
         }
+        adopt(std::move(next));
+    }
+
+    // The document after an edit, checked against the model of its bytes; that model serves the next
+    // operation too.
+    void adopt(IniDocument next) {
         doc = std::move(next);
-        checkAgainstModel(doc);
+        current = std::make_shared<const Model>(doc.bytes());
+        checkAgainstModel(doc, *current);
     }
 
     IniDocument doc;
+    std::shared_ptr<const Model> current;
     std::optional<ProfileFile> profile;
 };
 
