@@ -5,8 +5,8 @@
 #include "carpicture.h"
 #include "displaytext.h"
 #include "jpegdecoder.h"
-#include "picturesources.h"
 #include "pictureimport.h"
+#include "picturesources.h"
 #include "profilefile.h"
 
 #include <QFile>

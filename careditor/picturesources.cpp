@@ -18,8 +18,8 @@ std::vector<std::uint8_t> encodeMapped(const QImage& image) {
     if (image.isNull()) {
         throw StoreError("the picture is empty");
     }
-    const QImage rgb = image.format() == QImage::Format_RGB888 ? image
-                                                                : image.convertToFormat(QImage::Format_RGB888);
+    const QImage rgb =
+        image.format() == QImage::Format_RGB888 ? image : image.convertToFormat(QImage::Format_RGB888);
     NearestScaler scaler(rgb.width(), rgb.height(), importedWidth, importedHeight);
     for (int y = 0; y < rgb.height(); ++y) {
         if (scaler.takes(y)) {

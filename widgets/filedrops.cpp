@@ -51,7 +51,8 @@ bool FileDrops::eventFilter(QObject* watched, QEvent* event) {
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
         const QStringList files = localFiles(drop->mimeData());
-        QMetaObject::invokeMethod(this, [this, files] { emit dropped(files); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, files] { emit dropped(files); }, Qt::QueuedConnection);
         return true;
     }
     default:

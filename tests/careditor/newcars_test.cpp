@@ -86,7 +86,8 @@ Structure structureOf(const std::string& path) {
 
 // What the import writes for a source whose pixels are known: the program's mapping and encoder.
 std::string expectedPicture(const Raster& sourcePixels, bool progressive) {
-    const std::vector<std::uint8_t> bytes = JpegEncoder::encode(ScaleNearest(sourcePixels, 800, 600), progressive);
+    const std::vector<std::uint8_t> bytes =
+        JpegEncoder::encode(ScaleNearest(sourcePixels, 800, 600), progressive);
     return {bytes.begin(), bytes.end()};
 }
 
@@ -128,11 +129,10 @@ TEST_F(NewCarsTest, OneWholeCarForEachPictureAndTheBrokenOnesPassedOver) {
                                QString::fromStdString(sources.write("notes.txt", std::string("just text"))),
                                QString::fromStdString(sources.path())};
     std::vector<std::pair<int, int>> calls;
-    const NewCarsReport report =
-        NewCarsFromPictures(files, {"004"}, [&](const NewCarsProgress& p) {
-            calls.emplace_back(p.done, p.total);
-            return true;
-        });
+    const NewCarsReport report = NewCarsFromPictures(files, {"004"}, [&](const NewCarsProgress& p) {
+        calls.emplace_back(p.done, p.total);
+        return true;
+    });
 
     // The free IDs in turn: 002, then 005 (004 is the list's, taken though the file has no record).
     EXPECT_EQ(ids(report), (std::vector<std::string>{"002", "005"}));
@@ -174,7 +174,8 @@ TEST_F(NewCarsTest, EachFormatBecomesThePictureTheImportMakes) {
     } cases[] = {
         {"a PNG screenshot", writeImage(sources, "shot.png", imageOf(colour), "PNG"), colour, false},
         {"a gray PNG", writeImage(sources, "gray.png", grayImage, "PNG"), gray, false},
-        {"an opaque PNG with an alpha channel", writeImage(sources, "alpha.png", withAlpha, "PNG"), small, false},
+        {"an opaque PNG with an alpha channel", writeImage(sources, "alpha.png", withAlpha, "PNG"), small,
+         false},
         {"a BMP", writeImage(sources, "shot.bmp", imageOf(small), "BMP"), small, false},
         {"a progressive JPEG", sources.write("p.jpg", progressiveJpeg), JpegDecoder::decode(progressiveJpeg),
          true},
@@ -220,7 +221,8 @@ TEST_F(NewCarsTest, TheNameIsTheFileNameWithoutItsLastExtension) {
 
 TEST_F(NewCarsTest, StoppingAfterTheFirstFileLeavesExactlyOneCar) {
     const QStringList files = {png("a.png"), png("b.png"), png("c.png"), png("d.png")};
-    const NewCarsReport report = NewCarsFromPictures(files, {}, [](const NewCarsProgress& p) { return p.done < 1; });
+    const NewCarsReport report =
+        NewCarsFromPictures(files, {}, [](const NewCarsProgress& p) { return p.done < 1; });
     EXPECT_EQ(ids(report), std::vector<std::string>{"001"});
     EXPECT_TRUE(report.stopped);
     EXPECT_EQ(ProfileSections(), std::vector<std::string>{"001"});
@@ -295,7 +297,8 @@ protected:
         if (!enter.isAccepted()) {
             return false;
         }
-        QDropEvent dropped(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                           Qt::NoModifier);
         QApplication::sendEvent(target, &dropped);
         EXPECT_TRUE(dropped.isAccepted());
         EXPECT_EQ(dropped.dropAction(), Qt::CopyAction) << "the files stay where they are";
@@ -475,8 +478,7 @@ TEST_F(EditorFillTest, TheDialogsSecondFilterOffersOtherFormats) {
         EXPECT_TRUE(patterns.contains(QString::fromLatin1(pattern))) << pattern;
     }
     EXPECT_FALSE(patterns.contains(fromUtf8("*.jpg"))) << "the JPEG files are the first filter's";
-    EXPECT_TRUE(MessageBoxes::shownTexts().isEmpty())
-        << MessageBoxes::shownTexts().join(u'|').toStdString();
+    EXPECT_TRUE(MessageBoxes::shownTexts().isEmpty()) << MessageBoxes::shownTexts().join(u'|').toStdString();
     EXPECT_TRUE(ReadWholeFile(PicturePath("001")) == expectedPicture(pixels, false));
 }
 
