@@ -39,6 +39,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -229,21 +230,33 @@ TEST_F(NewCarsTest, StoppingAfterTheFirstFileLeavesExactlyOneCar) {
     EXPECT_FALSE(fs::exists(PicturePath("002")));
 }
 
-// The record refused (a read-only file): no car at all, and a picture that stood at the new car's
-// place before (the picture of a deleted car stays) is as it was.
+// The record refused (a read-only file): no car at all. A picture that stood at the new car's place
+// before (a deleted car's picture stays) is as it was, and without one no picture is left behind.
 TEST_F(NewCarsTest, ARefusedRecordLeavesNoPictureBehind) {
-    profile("[001]\r\nNAME=Alfa\r\n");
-    const std::string leftover = WritePicture(folder, "cars/003.jpg", SolidRaster(80, 60, 1, 2, 3));
-    const std::string before = ReadWholeFile(leftover);
-    ASSERT_EQ(chmod(ProfilePath().c_str(), 0444), 0);
-    const NewCarsReport report = NewCarsFromPictures({png("a.png"), png("b.png")}, {}, {});
-    chmod(ProfilePath().c_str(), 0644);
-    EXPECT_TRUE(report.made.empty());
-    ASSERT_EQ(report.refused.size(), 2u);
-    EXPECT_NE(report.refused[0].reason.find(ProfilePath()), std::string::npos) << report.refused[0].reason;
-    EXPECT_FALSE(fs::exists(PicturePath("002")));
-    EXPECT_EQ(ReadWholeFile(leftover), before) << "a refused car does not take 003's old picture either";
-    EXPECT_EQ(ReadWholeFile(ProfilePath()), "[001]\r\nNAME=Alfa\r\n");
+    for (const bool leftover : {true, false}) {
+        SCOPED_TRACE(leftover ? "a picture stood there" : "no picture there");
+        fs::remove_all(folder.file("cars"));
+        fs::create_directories(folder.file("cars"));
+        profile("[001]\r\nNAME=Alfa\r\n");
+        std::string before;
+        if (leftover) {
+            before = ReadWholeFile(WritePicture(folder, "cars/002.jpg", SolidRaster(80, 60, 1, 2, 3)));
+        }
+        ASSERT_EQ(chmod(ProfilePath().c_str(), 0444), 0);
+        const NewCarsReport report = NewCarsFromPictures({png("a.png"), png("b.png")}, {}, {});
+        chmod(ProfilePath().c_str(), 0644);
+        EXPECT_TRUE(report.made.empty());
+        ASSERT_EQ(report.refused.size(), 2u);
+        EXPECT_NE(report.refused[0].reason.find(ProfilePath()), std::string::npos)
+            << report.refused[0].reason;
+        EXPECT_EQ(fs::exists(PicturePath("002")), leftover);
+        if (leftover) {
+            EXPECT_EQ(ReadWholeFile(PicturePath("002")), before);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.file("cars")), fs::directory_iterator()),
+                  leftover ? 1 : 0);
+        EXPECT_EQ(ReadWholeFile(ProfilePath()), "[001]\r\nNAME=Alfa\r\n");
+    }
 }
 
 TEST_F(NewCarsTest, AClipboardImageGivesABaselinePictureOfItsPixels) {
