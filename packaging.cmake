@@ -25,13 +25,16 @@ set(qt_translations ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS})
 install(FILES ${qt_translations}/qtbase_cs.qm DESTINATION translations)
 
 # The Qt plugins the program uses: the X11 window system (and Wayland where Qt's Wayland plugin is
-# installed), SVG for the icons, JPEG and SVG pictures, and the input methods for typing Czech names.
+# installed), SVG for the icons, JPEG and SVG pictures, GIF (and WebP and TIFF where Qt's plugins for
+# them are installed) for the screenshots a player brings in, and the input methods for typing Czech
+# names.
 set(qt_plugins ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS})
 set(bundled_plugins
   platforms/libqxcb.so
   iconengines/libqsvgicon.so
   imageformats/libqsvg.so
   imageformats/libqjpeg.so
+  imageformats/libqgif.so
   platforminputcontexts/libcomposeplatforminputcontextplugin.so
   platforminputcontexts/libibusplatforminputcontextplugin.so)
 if(EXISTS ${qt_plugins}/platforms/libqwayland-generic.so)
@@ -40,6 +43,11 @@ if(EXISTS ${qt_plugins}/platforms/libqwayland-generic.so)
     wayland-shell-integration/libxdg-shell.so
     wayland-decoration-client/libbradient.so)
 endif()
+foreach(optional imageformats/libqwebp.so imageformats/libqtiff.so)
+  if(EXISTS ${qt_plugins}/${optional})
+    list(APPEND bundled_plugins ${optional})
+  endif()
+endforeach()
 set(bundled_plugin_files)
 foreach(plugin ${bundled_plugins})
   get_filename_component(folder ${plugin} DIRECTORY)

@@ -6,18 +6,26 @@
 #include "displaytext.h"
 #include "errorreport.h"
 #include "filedialogs.h"
+#include "filedrops.h"
 #include "jpegdecoder.h"
 #include "messageboxes.h"
+#include "newcars.h"
 #include "performancescan.h"
-#include "pictureimport.h"
+#include "picturesources.h"
 #include "profilefile.h"
 #include "ui_careditor.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
+#include <QProgressBar>
+#include <QProgressDialog>
 
 namespace {
 
@@ -28,15 +36,58 @@ std::string carIdOf(const QTreeWidgetItem* item) {
     return item->data(1, carIdRole).toByteArray().toStdString();
 }
 
+// A drop of more files than this shows its progress and can be cancelled between files.
+constexpr int filesWithoutProgress = 3;
+
+// The closing message's details: the pictures to take again.
+QString withoutBarsDetails(const std::vector<PictureWithoutBars>& pictures) {
+    if (pictures.empty()) {
+        return {};
+    }
+    QString details = QStringLiteral("These pictures show no value bars where the scan reads them:");
+    for (const PictureWithoutBars& p : pictures) {
+        details += QStringLiteral("\n") + DisplayString(p.fileName) + QStringLiteral(" (") +
+                   (p.carName.empty() ? QStringLiteral("no car name") : DisplayString(p.carName)) +
+                   QStringLiteral(")");
+    }
+    return details;
+}
+
+QString refusedText(const std::vector<RefusedPicture>& refused) {
+    QString text = QStringLiteral("No car was made of these pictures:\n");
+    for (const RefusedPicture& r : refused) {
+        text += QStringLiteral("\n") + QString::fromUtf8(r.reason);
+    }
+    return text;
+}
+
 } // namespace
 
-// While the scan runs: the wait cursor, the commands that change data or scan again disabled, the
-// progress shown. Undone on every way out, before the closing message or the error report.
+// While a long command runs (a scan, new cars from dropped files): the commands that change data or
+// start another such command are disabled and do nothing, and the window does not close. Undone on
+// every way out, before the closing message or the error report.
+class TCarEditorForm::CommandsHeld {
+public:
+    explicit CommandsHeld(TCarEditorForm& editor) : form(editor) {
+        form.held = true;
+        form.setCommandsEnabled(false);
+    }
+    ~CommandsHeld() {
+        form.setCommandsEnabled(true);
+        form.held = false;
+    }
+    CommandsHeld(const CommandsHeld&) = delete;
+    CommandsHeld& operator=(const CommandsHeld&) = delete;
+
+private:
+    TCarEditorForm& form;
+};
+
+// While the scan runs: the commands held, the wait cursor, the progress shown.
 class TCarEditorForm::ScanInProgress {
 public:
-    explicit ScanInProgress(TCarEditorForm& editor) : form(editor) {
+    explicit ScanInProgress(TCarEditorForm& editor) : form(editor), held(editor) {
         form.scanning = true;
-        form.setCommandsEnabled(false);
         form.ui->pbScan->setRange(0, 0);
         form.ui->pbScan->setValue(0);
         form.ui->pbScan->show();
@@ -45,7 +96,6 @@ public:
     ~ScanInProgress() {
         QGuiApplication::restoreOverrideCursor();
         form.ui->pbScan->hide();
-        form.setCommandsEnabled(true);
         form.scanning = false;
     }
     ScanInProgress(const ScanInProgress&) = delete;
@@ -53,6 +103,50 @@ public:
 
 private:
     TCarEditorForm& form;
+    CommandsHeld held;
+};
+
+// While dropped files become cars: the commands held and the busy cursor (the window can be used);
+// for more than a few files, a progress window with a button that stops before the next file.
+class TCarEditorForm::AddingCars {
+public:
+    AddingCars(TCarEditorForm& editor, qsizetype files) : held(editor) {
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        if (files <= filesWithoutProgress) {
+            return;
+        }
+        progress = std::make_unique<QProgressDialog>(&editor);
+        progress->setObjectName(QStringLiteral("NewCarsProgress"));
+        progress->setWindowTitle(editor.windowTitle());
+        progress->setLabelText(QStringLiteral("Nová auta z obrázků"));
+        progress->setCancelButtonText(QStringLiteral("Zrušit"));
+        auto* bar = new QProgressBar(progress.get());
+        bar->setFormat(QStringLiteral("%v / %m"));
+        bar->setAlignment(Qt::AlignCenter);
+        progress->setBar(bar);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        progress->setMinimumDuration(0);
+        progress->setRange(0, static_cast<int>(files));
+        progress->setValue(0);
+        progress->show();
+    }
+    ~AddingCars() { QGuiApplication::restoreOverrideCursor(); }
+    AddingCars(const AddingCars&) = delete;
+    AddingCars& operator=(const AddingCars&) = delete;
+
+    // Between two files: the progress shown, pending events handled; whether to go on.
+    bool step(const NewCarsProgress& p) const {
+        if (progress) {
+            progress->setValue(p.done);
+        }
+        QCoreApplication::processEvents();
+        return !(progress && progress->wasCanceled());
+    }
+
+private:
+    CommandsHeld held;
+    std::unique_ptr<QProgressDialog> progress;
 };
 
 TCarEditorForm::TCarEditorForm(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::CarEditorForm>()) {
@@ -81,6 +175,20 @@ TCarEditorForm::TCarEditorForm(QWidget* parent) : QDialog(parent), ui(std::make_
     connect(ui->BDel, &QAction::triggered, this, [this] { BDelClick(); });
     connect(ui->BImportPic, &QAction::triggered, this, [this] { BImportPicClick(); });
     connect(ui->BScan, &QAction::triggered, this, [this] { BScanClick(); });
+
+    // Dropped files and Ctrl+V: no control of their own, the window looks as it always did.
+    const auto* listDrops = new FileDrops(ui->CarList->viewport(), 0);
+    connect(listDrops, &FileDrops::dropped, this,
+            [this](const QStringList& files) { CarListDragDrop(files); });
+    const auto* pictureDrops = new FileDrops(ui->CarImage, 1);
+    connect(pictureDrops, &FileDrops::dropped, this,
+            [this](const QStringList& files) { CarImageDragDrop(files); });
+    auto* paste = new QAction(this);
+    paste->setObjectName(QStringLiteral("PastePicture"));
+    paste->setShortcut(QKeySequence::Paste);
+    paste->setShortcutContext(Qt::WindowShortcut);
+    addAction(paste);
+    connect(paste, &QAction::triggered, this, [this] { FormPaste(); });
 
     FormCreate();
 }
@@ -196,7 +304,7 @@ void TCarEditorForm::showSelectedCar() {
 
 void TCarEditorForm::BNewClick() {
     ErrorReport::guarded(this, [&] {
-        if (scanning) {
+        if (held) {
             return;
         }
         std::vector<std::string> ids;
@@ -234,7 +342,7 @@ void TCarEditorForm::BNewClick() {
 void TCarEditorForm::BSaveClick() {
     ErrorReport::guarded(this, [&] {
         QTreeWidgetItem* item = selectedItem();
-        if (scanning || item == nullptr) {
+        if (held || item == nullptr) {
             return;
         }
         const std::string id = carIdOf(item);
@@ -251,7 +359,7 @@ void TCarEditorForm::BSaveClick() {
 void TCarEditorForm::BDelClick() {
     ErrorReport::guarded(this, [&] {
         QTreeWidgetItem* item = selectedItem();
-        if (scanning || item == nullptr) {
+        if (held || item == nullptr) {
             return;
         }
         const QString question =
@@ -270,35 +378,95 @@ void TCarEditorForm::BDelClick() {
     });
 }
 
+void TCarEditorForm::importForSelectedCar(
+    const std::function<std::string(const std::string& carId)>& import) {
+    const QTreeWidgetItem* item = selectedItem();
+    if (held || item == nullptr) {
+        return;
+    }
+    ui->CarImage->setPicture(JpegDecoder::decodeFile(import(carIdOf(item))));
+}
+
 void TCarEditorForm::BImportPicClick() {
     ErrorReport::guarded(this, [&] {
-        QTreeWidgetItem* item = selectedItem();
-        if (scanning || item == nullptr) {
+        if (held || selectedItem() == nullptr) {
             return;
         }
         const QString chosen = FileDialogs::openPicture(this);
         if (chosen.isEmpty()) {
             return;
         }
-        const std::string written = ImportPicture(QFile::encodeName(chosen).toStdString(), carIdOf(item));
-        ui->CarImage->setPicture(JpegDecoder::decodeFile(written));
+        importForSelectedCar([&](const std::string& id) {
+            return ImportPictureFile(QFile::encodeName(chosen).toStdString(), id);
+        });
+    });
+}
+
+void TCarEditorForm::CarImageDragDrop(const QStringList& files) {
+    ErrorReport::guarded(this, [&] {
+        if (files.size() != 1) {
+            return;
+        }
+        importForSelectedCar([&](const std::string& id) {
+            return ImportPictureFile(QFile::encodeName(files.front()).toStdString(), id);
+        });
+    });
+}
+
+void TCarEditorForm::FormPaste() {
+    ErrorReport::guarded(this, [&] {
+        if (held || selectedItem() == nullptr) {
+            return;
+        }
+        const QImage image = QGuiApplication::clipboard()->image();
+        if (image.isNull()) {
+            return; // text or nothing on the clipboard
+        }
+        importForSelectedCar([&](const std::string& id) { return ImportImage(image, id); });
+    });
+}
+
+void TCarEditorForm::CarListDragDrop(const QStringList& files) {
+    ErrorReport::guarded(this, [&] {
+        if (held || files.isEmpty()) {
+            return;
+        }
+        std::vector<std::string> listed;
+        for (int i = 0; i < ui->CarList->topLevelItemCount(); ++i) {
+            listed.push_back(carIdOf(ui->CarList->topLevelItem(i)));
+        }
+        NewCarsReport report;
+        {
+            const AddingCars adding(*this, files.size());
+            report = NewCarsFromPictures(files, listed, [&](const NewCarsProgress& progress) {
+                if (progress.made != nullptr) {
+                    setCaption(appendItem(progress.made->id, QString()), DisplayString(progress.made->name));
+                }
+                return adding.step(progress);
+            });
+        }
+        if (!report.refused.empty()) {
+            MessageBoxes::error(this, refusedText(report.refused));
+        }
     });
 }
 
 void TCarEditorForm::BScanClick() {
     ErrorReport::guarded(this, [&] {
-        if (scanning) {
+        if (held) {
             return;
         }
+        std::vector<PictureWithoutBars> withoutBars;
         {
             const ScanInProgress inProgress(*this);
-            ScanPerformance([&](const ScanProgress& progress) {
+            withoutBars = ScanPerformance([&](const ScanProgress& progress) {
                 ui->pbScan->setRange(0, progress.total);
                 ui->pbScan->setValue(progress.done);
                 QCoreApplication::processEvents();
             });
         }
-        MessageBoxes::information(this, QStringLiteral("Performance scan successfull!"));
+        MessageBoxes::information(this, QStringLiteral("Performance scan successfull!"),
+                                  withoutBarsDetails(withoutBars));
     });
 }
 
@@ -310,13 +478,13 @@ void TCarEditorForm::setCommandsEnabled(bool enabled) {
 
 void TCarEditorForm::reject() {
     // Closing in the middle of a scan would hide the window while it goes on writing.
-    if (!scanning) {
+    if (!held) {
         QDialog::reject();
     }
 }
 
 void TCarEditorForm::closeEvent(QCloseEvent* event) {
-    if (scanning) {
+    if (held) {
         event->ignore();
         return;
     }

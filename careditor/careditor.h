@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,12 +34,19 @@ public:
     void BDelClick();
     void BImportPicClick();
     void BScanClick();
+    // Picture files dropped on the list become new cars; one dropped on the picture, or an image
+    // pasted with Ctrl+V, becomes the selected car's picture.
+    void CarListDragDrop(const QStringList& files);
+    void CarImageDragDrop(const QStringList& files);
+    void FormPaste();
 
     void LoadCarList();
 
     // The selected car's ID (its section name, as stored), or nothing without a selection.
     std::optional<std::string> selectedCarId() const;
     bool scanRunning() const { return scanning; }
+    // A scan or the new cars of a drop: the data commands do nothing meanwhile.
+    bool commandsHeld() const { return held; }
 
 public slots:
     void reject() override;
@@ -46,7 +55,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    class CommandsHeld;
     class ScanInProgress;
+    class AddingCars;
 
     void showSelectedCar();
     QTreeWidgetItem* selectedItem() const;
@@ -54,7 +65,10 @@ private:
     void setCaption(QTreeWidgetItem* item, const QString& caption);
     void sortCarList();
     void setCommandsEnabled(bool enabled);
+    // Runs an import for the selected car and shows the picture it wrote; nothing without a car.
+    void importForSelectedCar(const std::function<std::string(const std::string& carId)>& import);
 
     std::unique_ptr<Ui::CarEditorForm> ui;
+    bool held = false;
     bool scanning = false;
 };

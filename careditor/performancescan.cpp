@@ -81,12 +81,27 @@ private:
     DIR* dir = nullptr;
 };
 
+// ShowsNoBars from the values measured: 1 is a dark first column, and 179 with the last column
+// bright is a row without a dark pixel.
+bool showsNoBars(const Raster& picture, bool bonus, const std::array<int, 3>& values) {
+    const auto& rows = bonus ? ScanWindow::bonusRows : ScanWindow::regularRows;
+    const int longest = ScanWindow::lastColumn - ScanWindow::firstColumn + 1; // 179
+    bool noneDark = true;
+    bool allDarkAtFirst = true;
+    for (std::size_t q = 0; q < rows.size(); ++q) {
+        noneDark = noneDark && values[q] == longest && !isDark(picture, ScanWindow::lastColumn, rows[q]);
+        allDarkAtFirst = allDarkAtFirst && values[q] == 1;
+    }
+    return noneDark || allDarkAtFirst;
+}
+
 // Only the rows up to the last scanned one are decoded; they equal the rows of a full decode.
 Raster decodeScannedRows(const std::string& path, bool bonus) {
     return JpegDecoder::decodeFileTop(path, (bonus ? ScanWindow::bonusRows : ScanWindow::regularRows).back());
 }
 
-void scanPicture(ProfileFile& profile, const std::string& folder, const std::string& fileName) {
+// Whether the picture showed its bars.
+bool scanPicture(ProfileFile& profile, const std::string& folder, const std::string& fileName) {
     const std::string id = CarIdOfPicture(fileName);
     if (const char* fault = SectionNameFault(id)) {
         throw FailureOn(JpegDecoder::pictureSubject, folder + "/" + fileName, "scanned",
@@ -114,6 +129,7 @@ void scanPicture(ProfileFile& profile, const std::string& folder, const std::str
                             {ScanWindow::valueKeys[0], texts[0]},
                             {ScanWindow::valueKeys[1], texts[1]},
                             {ScanWindow::valueKeys[2], texts[2]}});
+    return !showsNoBars(picture, bonus, values);
 }
 
 } // namespace
@@ -133,6 +149,10 @@ std::array<int, 3> MeasurePicture(const Raster& picture, bool bonus) {
     return {MeasureRow(picture, rows[0]), MeasureRow(picture, rows[1]), MeasureRow(picture, rows[2])};
 }
 
+bool ShowsNoBars(const Raster& picture, bool bonus) {
+    return showsNoBars(picture, bonus, MeasurePicture(picture, bonus));
+}
+
 std::string CarIdOfPicture(const std::string& fileName) {
     const auto dot = fileName.rfind('.');
     return dot == std::string::npos ? fileName : fileName.substr(0, dot);
@@ -140,7 +160,7 @@ std::string CarIdOfPicture(const std::string& fileName) {
 
 bool IsScannedName(const std::string& fileName) { return HasPictureExtension(fileName); }
 
-void ScanPerformance(const BetweenPictures& betweenPictures) {
+std::vector<PictureWithoutBars> ScanPerformance(const BetweenPictures& betweenPictures) {
     const DurabilityBatch durable; // one flush to the disk for the whole scan, also when it fails
     const std::string folder = PictureFolder();
     PictureFolderListing listing(folder);
@@ -149,14 +169,18 @@ void ScanPerformance(const BetweenPictures& betweenPictures) {
     if (betweenPictures) {
         betweenPictures(progress);
     }
+    std::vector<PictureWithoutBars> withoutBars;
     ProfileFile profile;
     std::string fileName;
     while (listing.next(fileName)) {
-        scanPicture(profile, folder, fileName);
+        if (!scanPicture(profile, folder, fileName)) {
+            withoutBars.push_back({fileName, profile.ReadText(CarIdOfPicture(fileName), "NAME", "")});
+        }
         ++progress.done;
         progress.total = std::max(progress.total, progress.done);
         if (betweenPictures) {
             betweenPictures(progress);
         }
     }
+    return withoutBars;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The performance scan: every picture of the picture folder whose name ends in ".jpg" (any letter
 // case) has its three value bars measured and written to its car record, one picture at a time: each
@@ -28,6 +29,11 @@ constexpr std::array<const char*, 3> valueKeys = {"speed", "accel", "handling"};
 int MeasureRow(const Raster& picture, int y);
 std::array<int, 3> MeasurePicture(const Raster& picture, bool bonus);
 
+// Whether a picture gives no reading: none of its three rows has a dark pixel in the window, or all
+// three are dark at the first column. Such a picture does not show the game's value bars where the
+// scan reads them (another screen, or not the game at all); its values mean nothing.
+bool ShowsNoBars(const Raster& picture, bool bonus);
+
 // The car ID a picture file stands for: its name without the last extension ("a.b.jpg" is "a.b").
 std::string CarIdOfPicture(const std::string& fileName);
 
@@ -44,7 +50,14 @@ struct ScanProgress {
 // handle pending events there.
 using BetweenPictures = std::function<void(const ScanProgress&)>;
 
+// A picture the scan measured that showed no bars (ShowsNoBars), for the player to take again.
+struct PictureWithoutBars {
+    std::string fileName; // in the picture folder
+    std::string carName;  // the NAME of its car record, as stored; empty without one
+};
+
 // Scans the picture folder in directory order. A picture that cannot be read or decoded, or a refused
 // write, stops the scan with StoreError: the values of the pictures before it stay written, and the
-// failing picture keeps its "picture" key. A missing picture folder writes nothing.
-void ScanPerformance(const BetweenPictures& betweenPictures);
+// failing picture keeps its "picture" key. A missing picture folder writes nothing. Returns the
+// pictures that showed no bars, in the order scanned (their values are written all the same).
+std::vector<PictureWithoutBars> ScanPerformance(const BetweenPictures& betweenPictures);

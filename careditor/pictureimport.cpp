@@ -33,17 +33,19 @@ private:
 
 } // namespace
 
-std::string ImportPicture(const std::string& sourcePath, const std::string& carId) {
-    // Refused before anything is read: an ID that is no plain file name must never become a path.
-    const std::string target = CarPicturePath(carId);
-
+std::vector<std::uint8_t> ImportedJpeg(std::vector<std::uint8_t> source, const std::string& sourcePath) {
     JpegDecoder::Header header;
-    std::vector<std::uint8_t> encoded;
-    {
-        ScaledRows scaled;
-        JpegDecoder::decodeFileRows(sourcePath, scaled, &header);
-        encoded = JpegEncoder::encode(scaled.result(), header.multipleScans);
+    ScaledRows scaled;
+    try {
+        JpegDecoder::decodeRows(source, scaled, &header);
+    } catch (const StoreError& e) {
+        e.rethrowFor(JpegDecoder::pictureSubject, sourcePath, "read");
     }
+    std::vector<std::uint8_t>().swap(source); // the source's bytes are not held while encoding
+    return JpegEncoder::encode(scaled.result(), header.multipleScans);
+}
+
+void WriteImported(const std::string& target, std::span<const std::uint8_t> encoded) {
     try {
         // A picture that is a link is replaced itself: the import never writes outside the picture folder.
         ReplaceFileContent(target,
@@ -53,5 +55,11 @@ std::string ImportPicture(const std::string& sourcePath, const std::string& carI
         e.rethrowFor(JpegDecoder::pictureSubject, target, "written");
     }
     SyncReplacedFile(target);
+}
+
+std::string ImportPicture(const std::string& sourcePath, const std::string& carId) {
+    // Refused before anything is read: an ID that is no plain file name must never become a path.
+    const std::string target = CarPicturePath(carId);
+    WriteImported(target, ImportedJpeg(JpegDecoder::readFile(sourcePath), sourcePath));
     return target;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 // Makes any JPEG the picture of a car: the source is read whole into memory (so it may be the car's
 // own picture), decoded as every car picture row by row, and stretched to 800 by 600 by
@@ -14,3 +17,11 @@ std::string ImportPicture(const std::string& sourcePath, const std::string& carI
 
 inline constexpr int importedWidth = 800;
 inline constexpr int importedHeight = 600;
+
+// The steps of the import, for sources that come in other ways (other picture formats, the clipboard).
+// A JPEG source's bytes as the car picture they become (the errors name sourcePath); the bytes are
+// let go once decoded.
+std::vector<std::uint8_t> ImportedJpeg(std::vector<std::uint8_t> source, const std::string& sourcePath);
+// Puts an encoded picture in the place of the car picture at target (a CarPicturePath), as the
+// import does. Throws StoreError naming the target.
+void WriteImported(const std::string& target, std::span<const std::uint8_t> encoded);

@@ -8,9 +8,11 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 
+#include <algorithm>
 #include <deque>
 #include <exception>
 
@@ -29,10 +31,31 @@ Seam& seam() {
 constexpr int previewWidth = 200;
 constexpr int previewHeight = 150;
 
+// A picture of another format as Qt's readers decode it; empty when it is no picture either. A JPEG
+// is the program's own decoder's to show or refuse.
+Raster readOtherPicture(const QString& path) {
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (reader.format() == "jpeg") {
+        return {};
+    }
+    const QImage image = reader.read().convertToFormat(QImage::Format_RGB888);
+    Raster picture(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y) {
+        std::copy_n(image.constScanLine(y), static_cast<std::size_t>(image.width()) * 3, picture.row(y));
+    }
+    return picture;
+}
+
 // The highlighted file as a small picture, or a word why there is none.
 void showPreview(QLabel* preview, const QString& path) {
     try {
-        const Raster picture = JpegDecoder::decodeFile(QFile::encodeName(path).toStdString());
+        Raster picture;
+        try {
+            picture = JpegDecoder::decodeFile(QFile::encodeName(path).toStdString());
+        } catch (const std::exception&) {
+            picture = readOtherPicture(path);
+        }
         const PictureFit fit = FitPicture(picture.width, picture.height, previewWidth, previewHeight, true);
         if (fit.width > 0 && fit.height > 0) {
             const Raster small = ScaleNearest(picture, fit.width, fit.height);
@@ -48,6 +71,17 @@ void showPreview(QLabel* preview, const QString& path) {
     preview->setText(QStringLiteral("—"));
 }
 
+// The second filter: every other format Qt's image readers know here, "*.png *.bmp ...".
+QString otherPictureFilter() {
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        if (format != "jpg") {
+            patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
+        }
+    }
+    return QStringLiteral("Ostatní obrázky (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
+}
+
 } // namespace
 
 QString FileDialogs::openPicture(QWidget* parent) {
@@ -61,7 +95,8 @@ QString FileDialogs::openPicture(QWidget* parent) {
     dialog.setOption(QFileDialog::DontUseNativeDialog); // the preview needs Qt's own dialog
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("JPEG-Soubory (*.jpg)"));
+    // JPEG first, the default, as it always was.
+    dialog.setNameFilters({QStringLiteral("JPEG-Soubory (*.jpg)"), otherPictureFilter()});
     dialog.setDefaultSuffix(QStringLiteral("jpg"));
 
     auto* preview = new QLabel(&dialog);

@@ -12,6 +12,7 @@ struct Seam {
     bool answering = false;
     std::deque<MessageBoxes::Answer> answers;
     QStringList shown;
+    QStringList details;
 };
 
 Seam& seam() {
@@ -19,8 +20,10 @@ Seam& seam() {
     return s;
 }
 
-MessageBoxes::Answer takeAnswer(const QString& text, MessageBoxes::Answer fallback) {
+MessageBoxes::Answer takeAnswer(const QString& text, MessageBoxes::Answer fallback,
+                                const QString& details = QString()) {
     seam().shown.append(text);
+    seam().details.append(details);
     if (seam().answers.empty()) {
         return fallback;
     }
@@ -33,9 +36,11 @@ MessageBoxes::Answer takeAnswer(const QString& text, MessageBoxes::Answer fallba
 QMessageBox::StandardButton ask(QMessageBox::Icon icon, QWidget* parent, const QString& text,
                                 QMessageBox::StandardButtons buttons,
                                 QMessageBox::StandardButton defaultButton,
-                                QMessageBox::StandardButton escapeButton) {
+                                QMessageBox::StandardButton escapeButton,
+                                const QString& details = QString()) {
     QMessageBox box(icon, QApplication::applicationDisplayName(), text, buttons, parent);
     box.setTextFormat(Qt::PlainText);
+    box.setDetailedText(details); // always plain text
     box.setDefaultButton(defaultButton);
     box.setEscapeButton(escapeButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
@@ -43,12 +48,14 @@ QMessageBox::StandardButton ask(QMessageBox::Icon icon, QWidget* parent, const Q
 
 } // namespace
 
-void MessageBoxes::information(QWidget* parent, const QString& text) {
+void MessageBoxes::information(QWidget* parent, const QString& text) { information(parent, text, QString()); }
+
+void MessageBoxes::information(QWidget* parent, const QString& text, const QString& details) {
     if (seam().answering) {
-        takeAnswer(text, Answer::Ok);
+        takeAnswer(text, Answer::Ok, details);
         return;
     }
-    ask(QMessageBox::Information, parent, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
+    ask(QMessageBox::Information, parent, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, details);
 }
 
 void MessageBoxes::error(QWidget* parent, const QString& text) {
@@ -77,3 +84,5 @@ void MessageBoxes::startAnswering() { seam().answering = true; }
 void MessageBoxes::stopAnswering() { seam() = Seam{}; }
 
 QStringList& MessageBoxes::shownTexts() { return seam().shown; }
+
+QStringList& MessageBoxes::shownDetails() { return seam().details; }

@@ -12,14 +12,18 @@ public:
     enum class Answer { Ok, Yes, Cancel };
 
     static void information(QWidget* parent, const QString& text);
+    // The same box with details the player can unfold below the text; none when details is empty.
+    static void information(QWidget* parent, const QString& text, const QString& details);
     static void error(QWidget* parent, const QString& text);
     // Yes (the default button) or Cancel; Escape and the close box count as Cancel.
     static bool confirm(QWidget* parent, const QString& text);
 
     // Tests: while answers are queued, no box is shown; each call takes the next answer (an empty
-    // queue answers Ok/Yes) and records its text in shownTexts().
+    // queue answers Ok/Yes) and records its text in shownTexts() and its details, empty for a box
+    // without, in shownDetails().
     static void answerNext(Answer answer);
     static void startAnswering();
     static void stopAnswering();
     static QStringList& shownTexts();
+    static QStringList& shownDetails();
 };
