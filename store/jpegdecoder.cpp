@@ -57,23 +57,11 @@ bool readHeaderStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, const 
     return true;
 }
 
-// With buffered_image set, reads on to the start of scan finalScan (or the end of the data) and
-// starts the output pass there; the final scan itself is then decoded only as far as rows are read.
-bool startStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, int finalScan) {
+bool startStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err) {
     if (setjmp(err->jump) != 0) {
         return false;
     }
     jpeg_start_decompress(cinfo);
-    if (cinfo->buffered_image) {
-        while (cinfo->input_scan_number < finalScan && !jpeg_input_complete(cinfo)) {
-            if (jpeg_consume_input(cinfo) == JPEG_SUSPENDED) {
-                break; // memory input never suspends; this only guards against looping forever
-            }
-            checkScanCount(
-                reinterpret_cast<j_common_ptr>(cinfo)); // jpeg_consume_input does not report progress
-        }
-        jpeg_start_output(cinfo, cinfo->input_scan_number);
-    }
     return true;
 }
 
@@ -235,16 +223,6 @@ void walkMarkers(std::span<const std::uint8_t> b, Visit visit) {
     }
 }
 
-// Number of scans (SOS markers) in the data.
-int countScans(std::span<const std::uint8_t> b) {
-    int scans = 0;
-    walkMarkers(b, [&](std::size_t, std::uint8_t marker) {
-        scans += marker == 0xDA ? 1 : 0;
-        return true;
-    });
-    return scans;
-}
-
 // Where a multi-scan picture's data may be taken to end when libjpeg failed at errorOffset: at the
 // start of the marker it failed in, provided a whole first scan comes before it. 0 when the failure
 // lies in the first scan or before it (nothing of the picture can be shown then).
@@ -311,15 +289,10 @@ void decodeRowsOnce(std::span<const std::uint8_t> bytes, int lastRow, JpegDecode
 
     const int height = static_cast<int>(d.cinfo.image_height);
     const int rows = lastRow < 0 ? height : std::min(lastRow, height - 1) + 1;
-    // A multi-scan picture decodes every scan inside jpeg_start_decompress in the normal mode; to stop
-    // early, buffered-image mode starts output at the final scan and decodes that scan only as far as
-    // the rows read (it carries most of the data). Rows come out the same as in the normal mode.
-    int finalScan = 0;
-    if (rows < height && jpeg_has_multiple_scans(&d.cinfo)) {
-        finalScan = countScans(bytes);
-    }
-    d.cinfo.buffered_image = finalScan > 0 ? TRUE : FALSE;
-    const bool started = startStep(&d.cinfo, &d.err, finalScan);
+    // A multi-scan picture decodes every scan inside jpeg_start_decompress, also when only its top
+    // rows are read: stopping early in buffered-image mode gives other pixels than the full decode
+    // for some damaged progressions, and the scan must measure what the windows show.
+    const bool started = startStep(&d.cinfo, &d.err);
     if (!started) {
         readSoFar();
     }
@@ -334,7 +307,7 @@ void decodeRowsOnce(std::span<const std::uint8_t> bytes, int lastRow, JpegDecode
     std::vector<std::uint8_t> spare;
     // Skipping is exact where no state carries from row to row after the colour conversion; the
     // dithering of a gray picture does, so its unwanted rows are read into a spare row instead.
-    const bool maySkip = !indexed && !d.cinfo.buffered_image;
+    const bool maySkip = !indexed;
     if (!maySkip) {
         spare.resize(static_cast<std::size_t>(d.cinfo.output_width) * 3);
     }
@@ -349,8 +322,7 @@ void decodeRowsOnce(std::span<const std::uint8_t> bytes, int lastRow, JpegDecode
 }
 
 // A fatal fault in a later scan of a multi-scan picture ends its data there, as a truncation does:
-// the picture shows what came before. So the full decode and a decode of the top rows, which may stop
-// before the fault, agree on every picture.
+// the picture shows what came before.
 void decodeRowsInto(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder::RowSink& sink,
                     bool wholeRaster, JpegDecoder::Header* header) {
     std::size_t consumed = 0;

@@ -467,7 +467,7 @@ std::vector<std::uint8_t> insertedAt(const std::vector<std::uint8_t>& bytes, std
 
 // A fatal fault in a later scan of a progressive picture ends its data there, as a cut file does, so
 // the full decode shows the picture and agrees with a decode of its top rows (which the performance
-// scan makes, and which may stop before the fault). A fault before the first scan's data still fails.
+// scan makes). A fault before the first scan's data still fails.
 TEST(JpegDecoderLaterScanFaults, AFaultInALaterScanEndsThePictureThereForEveryDecode) {
     const std::vector<std::uint8_t> progressive = JpegEncoder::encode(testPicture(800, 600), true);
     std::vector<std::size_t> scans;
@@ -499,6 +499,21 @@ TEST(JpegDecoderLaterScanFaults, AFaultInALaterScanEndsThePictureThereForEveryDe
         for (const int lastRow : {118, 223}) {
             EXPECT_TRUE(sameRows(JpegDecoder::decodeTop(damaged, lastRow), full, lastRow + 1)) << lastRow;
         }
+    }
+
+    // A marker of an impossible length inside a scan's data: the top rows, all decoded before it, must
+    // still be the rows the full decode shows.
+    const std::vector<std::uint8_t> badLength = {0xFF, 0xEF, 0x00, 0x00};
+    for (std::size_t scan = 1; scan < scans.size(); ++scan) {
+        SCOPED_TRACE("inside the data of scan " + std::to_string(scan + 1));
+        const std::size_t next = scan + 1 < scans.size() ? scans[scan + 1] : end;
+        std::size_t at = scans[scan] + (next - scans[scan]) / 2;
+        while (progressive[at - 1] == 0xFF) {
+            ++at; // not between a byte 0xFF and its stuffing
+        }
+        const std::vector<std::uint8_t> damaged = insertedAt(progressive, at, badLength);
+        const Raster full = JpegDecoder::decode(damaged);
+        EXPECT_TRUE(sameRows(JpegDecoder::decodeTop(damaged, 223), full, 224));
     }
 
     const std::vector<std::uint8_t> beforeFirstScan = insertedAt(progressive, scans[0], brokenTable);
