@@ -1,8 +1,11 @@
 // libFuzzer target for the picture import in memory: whatever decodes is mapped to 800 x 600 by
 // nearest neighbour and encoded, and the result decodes again as an 800 x 600 colour picture,
-// progressive exactly when the source has more than one scan.
+// progressive exactly when the source has more than one scan. The import itself decodes row by row
+// and keeps only the rows it maps; its picture must be, byte for byte, the one made from the full
+// decode.
 
 #include "jpegdecoder.h"
+#include "pictureimport.h"
 #include "jpegencoder.h"
 #include "scaling.h"
 #include "segmentmutator.h"
@@ -66,6 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::uint64_t(header.width) * std::uint64_t(header.height) > fuzzPixelCap) {
         return 0;
     }
+    std::optional<std::vector<std::uint8_t>> imported;
+    try {
+        imported = ImportedJpeg(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), "fuzz input");
+    } catch (const StoreError&) {
+    }
     const std::optional<Raster> source = decodeOrNothing(bytes, &header);
     if (!source) {
         return 0;
@@ -76,6 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     checkScaledPixels(*source, scaled, header);
     const std::vector<std::uint8_t> encoded = JpegEncoder::encode(scaled, header.multipleScans);
+    if (!imported || *imported != encoded) {
+        fail(imported ? "the import's picture differs from the one made of the full decode"
+                      : "the import refused a picture that decodes in full",
+             header);
+    }
     JpegDecoder::Header again;
     const std::optional<Raster> back = decodeOrNothing(encoded, &again);
     if (!back || back->width != 800 || back->height != 600 || again.components != 3 ||

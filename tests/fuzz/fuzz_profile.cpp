@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <concepts>
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
@@ -54,8 +55,27 @@ void require(bool ok, const char* what, std::string_view detail = {}) {
     }
 }
 
-std::string describe(std::string_view a, std::string_view b) {
-    return std::string(a) + "  <->  " + std::string(b);
+// Two texts a failed check shows side by side. The checks run millions of times and almost never
+// fail, so the detail is put together only when one does.
+struct Pair {
+    std::string_view a;
+    std::string_view b;
+};
+
+Pair describe(std::string_view a, std::string_view b) { return {a, b}; }
+
+void require(bool ok, const char* what, Pair detail) {
+    if (!ok) {
+        fail(what, std::string(detail.a) + "  <->  " + std::string(detail.b));
+    }
+}
+
+// A detail of any other shape: a function that puts it together.
+template <std::invocable Detail>
+void require(bool ok, const char* what, Detail detail) {
+    if (!ok) {
+        fail(what, detail());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -455,9 +475,10 @@ void checkAgainstModel(const IniDocument& doc, const Model& model) {
             }
             const auto got = doc.value(section, key);
             const auto want = model.value(section, key);
-            require(got == want, "value differs from the model",
-                    describe(section, key) + " = " + std::string(got.value_or("<none>")) + " / " +
-                        std::string(want.value_or("<none>")));
+            require(got == want, "value differs from the model", [&] {
+                return std::string(section) + "  <->  " + std::string(key) + " = " +
+                       std::string(got.value_or("<none>")) + " / " + std::string(want.value_or("<none>"));
+            });
         }
     }
 }
@@ -959,11 +980,11 @@ private:
             edited = doc.withValue(section, key, text);
         } catch (const StoreError& e) {
             require(!readsBack, "a write that would read back was refused",
-                    describe(section, key) + ": " + e.what());
+                    [&] { return section + "  <->  " + key + ": " + e.what(); });
         }
         if (!readsBack) {
             require(!edited, "a write that cannot read back was accepted",
-                    describe(section, key) + "=" + text);
+                    [&] { return section + "  <->  " + key + "=" + text; });
         }
 
         if (profile) {
@@ -986,12 +1007,12 @@ private:
             return;
         }
 
-        require(*edited == model.withValue(section, key, text), "write changed other bytes than the model",
-                describe(*edited, model.withValue(section, key, text)));
+        const std::string expected = model.withValue(section, key, text);
+        require(*edited == expected, "write changed other bytes than the model", describe(*edited, expected));
         IniDocument next(*edited);
         const auto back = next.value(section, key);
         require(back.has_value() && *back == readAsValue(text), "a written value does not read back",
-                describe(section, key) + "=" + text);
+                [&] { return section + "  <->  " + key + "=" + text; });
         checkOthersUnchanged(model, next, section, -1, model.findHeader(section) < 0);
         if (profile) {
             if (kind == 4) {
