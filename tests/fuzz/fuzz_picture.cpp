@@ -94,19 +94,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     JpegDecoder::Header fullHeader;
     const std::optional<Raster> full = attempt([&] { return JpegDecoder::decode(bytes, &fullHeader); });
+    // One decode of the top rows an input, to row 127 or 239 (past a regular car's last scanned row,
+    // 118, and a bonus car's, 223): a multi-scan picture's top rows take all of its scans, so a second
+    // decode would cost nearly as much as the full one again.
+    const int lastRow = size % 2 == 0 ? 127 : 239;
     JpegDecoder::Header topHeader;
-    const std::optional<Raster> top127 =
-        attempt([&] { return JpegDecoder::decodeTop(bytes, 127, &topHeader); });
-    const std::optional<Raster> top239 = attempt([&] { return JpegDecoder::decodeTop(bytes, 239); });
+    const std::optional<Raster> top = attempt([&] { return JpegDecoder::decodeTop(bytes, lastRow, &topHeader); });
 
-    if (header.components == 4 && (full || top127 || top239)) {
+    if (header.components == 4 && (full || top)) {
         fail("a four-component picture decoded", header);
     }
-    if (top127 && !sameHeader(topHeader, header)) {
+    if (top && !sameHeader(topHeader, header)) {
         fail("decodeTop reports another header than readHeader", header);
     }
     // The windows show what the scan measures: a picture the one can read, the other can read too.
-    if (full.has_value() != top127.has_value() || full.has_value() != top239.has_value()) {
+    if (full.has_value() != top.has_value()) {
         fail("the full decode and the decode of the top rows disagree on whether the picture reads", header);
     }
     if (!full) {
@@ -119,8 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         full->rgb.size() != static_cast<std::size_t>(pixels) * 3) {
         fail("the raster does not have the header's size", header);
     }
-    checkTop(*full, top127, 127, header);
-    checkTop(*full, top239, 239, header);
+    checkTop(*full, top, lastRow, header);
 
     return 0;
 }
