@@ -5,8 +5,8 @@
 // decode.
 
 #include "jpegdecoder.h"
-#include "pictureimport.h"
 #include "jpegencoder.h"
+#include "pictureimport.h"
 #include "scaling.h"
 #include "segmentmutator.h"
 #include "storeerror.h"

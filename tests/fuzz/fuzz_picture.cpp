@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // decode would cost nearly as much as the full one again.
     const int lastRow = size % 2 == 0 ? 127 : 239;
     JpegDecoder::Header topHeader;
-    const std::optional<Raster> top = attempt([&] { return JpegDecoder::decodeTop(bytes, lastRow, &topHeader); });
+    const std::optional<Raster> top =
+        attempt([&] { return JpegDecoder::decodeTop(bytes, lastRow, &topHeader); });
 
     if (header.components == 4 && (full || top)) {
         fail("a four-component picture decoded", header);

@@ -11,11 +11,11 @@
 #include "storeerror.h"
 #include "textcodec.h"
 
+#include <concepts>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <concepts>
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
