@@ -82,7 +82,7 @@ void BM_DropOfScreenshots(benchmark::State& state) {
             fs::create_directory(PictureFolder());
         });
 }
-BENCHMARK(BM_DropOfScreenshots)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DropOfScreenshots)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 } // namespace
 

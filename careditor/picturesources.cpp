@@ -18,13 +18,20 @@ std::vector<std::uint8_t> encodeMapped(const QImage& image) {
     if (image.isNull()) {
         throw StoreError("the picture is empty");
     }
-    const QImage rgb =
-        image.format() == QImage::Format_RGB888 ? image : image.convertToFormat(QImage::Format_RGB888);
-    NearestScaler scaler(rgb.width(), rgb.height(), importedWidth, importedHeight);
-    for (int y = 0; y < rgb.height(); ++y) {
-        if (scaler.takes(y)) {
-            scaler.take(y, rgb.constScanLine(y));
+    NearestScaler scaler(image.width(), image.height(), importedWidth, importedHeight);
+    for (int y = 0; y < image.height(); ++y) {
+        if (!scaler.takes(y)) {
+            continue;
         }
+        if (image.format() == QImage::Format_RGB888) {
+            scaler.take(y, image.constScanLine(y));
+            continue;
+        }
+        // Only the rows the mapping takes are converted, each on its own: a whole screenshot's copy in
+        // red, green and blue would cost more than the conversion itself.
+        QImage row(image.constScanLine(y), image.width(), 1, image.bytesPerLine(), image.format());
+        row.setColorTable(image.colorTable());
+        scaler.take(y, row.convertToFormat(QImage::Format_RGB888).constScanLine(0));
     }
     return JpegEncoder::encode(scaler.result(), false);
 }

@@ -167,6 +167,15 @@ TEST_F(NewCarsTest, EachFormatBecomesThePictureTheImportMakes) {
     const QImage grayImage = imageOf(gray).convertToFormat(QImage::Format_Grayscale8);
     QImage withAlpha = imageOf(small).convertToFormat(QImage::Format_ARGB32);
     const std::vector<std::uint8_t> progressiveJpeg = Jpeg(small, true);
+    // Four colours: a palette holds them exactly, and each row is read through its colour table.
+    const Raster fourColours = PaintedRaster(640, 480, [](int x, int y, std::uint8_t* p) {
+        const int c = (x / 7 + y / 5) % 4;
+        p[0] = static_cast<std::uint8_t>(c * 80);
+        p[1] = static_cast<std::uint8_t>(255 - c * 60);
+        p[2] = static_cast<std::uint8_t>(c % 2 == 0 ? 20 : 200);
+    });
+    const QImage paletted = imageOf(fourColours).convertToFormat(QImage::Format_Indexed8);
+    ASSERT_EQ(paletted.colorCount(), 4);
     const struct {
         const char* name;
         std::string path;
@@ -178,6 +187,7 @@ TEST_F(NewCarsTest, EachFormatBecomesThePictureTheImportMakes) {
         {"an opaque PNG with an alpha channel", writeImage(sources, "alpha.png", withAlpha, "PNG"), small,
          false},
         {"a BMP", writeImage(sources, "shot.bmp", imageOf(small), "BMP"), small, false},
+        {"a paletted PNG", writeImage(sources, "palette.png", paletted, "PNG"), fourColours, false},
         {"a progressive JPEG", sources.write("p.jpg", progressiveJpeg), JpegDecoder::decode(progressiveJpeg),
          true},
         {"a progressive JPEG named otherwise", sources.write("p.png", progressiveJpeg),
