@@ -150,9 +150,9 @@ void BM_ScannedRowsAgainstFullDecode(benchmark::State& state) {
             int i = 0;
             for (const std::string& path : f.picturePaths) {
                 const bool bonus = ScanFolder::isBonus(++i);
-                const int lastRow = (bonus ? ScanWindow::bonusRows : ScanWindow::regularRows).back();
-                const Raster top = JpegDecoder::decodeTop(JpegDecoder::readFile(path), lastRow);
-                benchmark::DoNotOptimize(MeasurePicture(top, bonus));
+                const Raster window = JpegDecoder::decodeFileWindow(
+                    path, bonus ? ScanWindow::bonusRows : ScanWindow::regularRows, ScanWindow::firstColumn);
+                benchmark::DoNotOptimize(MeasurePicture(window, bonus));
             }
         });
 }

@@ -95,9 +95,11 @@ bool showsNoBars(const Raster& picture, bool bonus, const std::array<int, 3>& va
     return noneDark || allDarkAtFirst;
 }
 
-// Only the rows up to the last scanned one are decoded; they equal the rows of a full decode.
+// Only the scanned rows, from the first scanned column on, are decoded; they equal those of a full
+// decode.
 Raster decodeScannedRows(const std::string& path, bool bonus) {
-    return JpegDecoder::decodeFileTop(path, (bonus ? ScanWindow::bonusRows : ScanWindow::regularRows).back());
+    return JpegDecoder::decodeFileWindow(path, bonus ? ScanWindow::bonusRows : ScanWindow::regularRows,
+                                         ScanWindow::firstColumn);
 }
 
 // Whether the picture showed its bars.

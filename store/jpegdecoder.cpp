@@ -65,11 +65,29 @@ bool startStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err) {
     return true;
 }
 
+// Has libjpeg work out only the columns from about firstColumn to the right edge; returns the first
+// column it decodes. The crop starts one iMCU before the first column asked for: libjpeg upsamples the
+// crop's left edge as a picture edge, which changes its first columns, and rounds the start down to an
+// iMCU boundary.
+bool cropStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, int firstColumn, JDIMENSION* cropStart) {
+    if (setjmp(err->jump) != 0) {
+        return false;
+    }
+    const int iMcuWidth = cinfo->max_h_samp_factor * DCTSIZE;
+    JDIMENSION start = static_cast<JDIMENSION>(std::max(firstColumn - iMcuWidth, 0));
+    JDIMENSION width = cinfo->output_width - start;
+    jpeg_crop_scanline(cinfo, &start, &width);
+    *cropStart = start;
+    return true;
+}
+
 // Reads rows 0 to rows-1 and hands the wanted ones to the sink; a row not wanted is skipped (only
 // with mayskip) or read into spare. With a colour map (gray through the quantiser) each row arrives as
-// indices in indexRow and is looked up into equal R, G, B.
+// indices in indexRow and is looked up into equal R, G, B. After a crop, a row's pixels go to the
+// sink's row from column cropStart on.
 bool readRowsStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, JpegDecoder::RowSink* sink,
-                  JDIMENSION rows, std::uint8_t* indexRow, std::uint8_t* spare, bool maySkip) {
+                  JDIMENSION rows, std::uint8_t* indexRow, std::uint8_t* spare, bool maySkip,
+                  JDIMENSION cropStart) {
     if (setjmp(err->jump) != 0) {
         return false;
     }
@@ -90,7 +108,7 @@ bool readRowsStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, JpegDeco
             continue;
         }
         std::uint8_t* target = wanted ? sink->rowFor(y) : spare;
-        JSAMPROW into = indexRow != nullptr ? indexRow : target;
+        JSAMPROW into = indexRow != nullptr ? indexRow : target + std::size_t{3} * cropStart;
         if (jpeg_read_scanlines(cinfo, &into, 1) != 1) {
             break; // only a suspending source returns no row
         }
@@ -311,8 +329,15 @@ void decodeRowsOnce(std::span<const std::uint8_t> bytes, int lastRow, JpegDecode
     if (!maySkip) {
         spare.resize(static_cast<std::size_t>(d.cinfo.output_width) * 3);
     }
+    // Cropping is exact for colour pictures of one scan (no dithering from pixel to pixel, no block
+    // smoothing across the crop's edge).
+    JDIMENSION cropStart = 0;
+    const int firstColumn = sink.firstColumn();
+    if (maySkip && !own.multipleScans && firstColumn > 0 && firstColumn < own.width) {
+        checkLibraryStep(cropStep(&d.cinfo, &d.err, firstColumn, &cropStart), d.err);
+    }
     const bool read = readRowsStep(&d.cinfo, &d.err, &sink, static_cast<JDIMENSION>(rows),
-                                   indexed ? indexRow.data() : nullptr, spare.data(), maySkip);
+                                   indexed ? indexRow.data() : nullptr, spare.data(), maySkip, cropStart);
     if (!read) {
         readSoFar();
     }
@@ -338,6 +363,19 @@ void decodeRowsInto(std::span<const std::uint8_t> bytes, int lastRow, JpegDecode
     }
 }
 
+// The rows the scan reads, from its first column on, in a raster laid out as decodeTop's.
+class WindowSink : public RasterSink {
+public:
+    WindowSink(std::span<const int> wantedRows, int first)
+        : RasterSink(wantedRows.empty() ? 0 : wantedRows.back(), nullptr), rows(wantedRows), column(first) {}
+    bool wants(int y) const override { return std::binary_search(rows.begin(), rows.end(), y); }
+    int firstColumn() const override { return column; }
+
+private:
+    std::span<const int> rows;
+    int column;
+};
+
 Raster decodeRaster(std::span<const std::uint8_t> bytes, int lastRow, JpegDecoder::Header* header,
                     const JpegDecoder::RowsDecoded* rowsDecoded = nullptr) {
     RasterSink sink(lastRow, rowsDecoded);
@@ -345,12 +383,21 @@ Raster decodeRaster(std::span<const std::uint8_t> bytes, int lastRow, JpegDecode
     return std::move(sink.picture);
 }
 
+Raster decodeWindowRaster(std::span<const std::uint8_t> bytes, std::span<const int> rows, int firstColumn,
+                          JpegDecoder::Header* header) {
+    WindowSink sink(rows, std::max(firstColumn, 0));
+    decodeRowsInto(bytes, sink.last, sink, true, header);
+    return std::move(sink.picture);
+}
+
 std::string errnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
-Raster decodeFileRaster(const std::string& path, int lastRow, JpegDecoder::Header* header) {
+// Reads a picture file and decodes it with decode(bytes); errors name the file.
+template <typename Decode>
+Raster decodeFileWith(const std::string& path, const Decode& decode) {
     const std::vector<std::uint8_t> bytes = JpegDecoder::readFile(path);
     try {
-        return decodeRaster(bytes, lastRow, header);
+        return decode(bytes);
     } catch (const StoreError& e) {
         e.rethrowFor(JpegDecoder::pictureSubject, path, "read");
     }
@@ -379,6 +426,11 @@ Raster JpegDecoder::decode(std::span<const std::uint8_t> bytes, const RowsDecode
 
 Raster JpegDecoder::decodeTop(std::span<const std::uint8_t> bytes, int lastRow, Header* header) {
     return decodeRaster(bytes, std::max(lastRow, 0), header);
+}
+
+Raster JpegDecoder::decodeWindow(std::span<const std::uint8_t> bytes, std::span<const int> rows,
+                                 int firstColumn, Header* header) {
+    return decodeWindowRaster(bytes, rows, firstColumn, header);
 }
 
 std::vector<std::uint8_t> JpegDecoder::readFile(const std::string& path) {
@@ -419,9 +471,13 @@ void JpegDecoder::decodeFileRows(const std::string& path, RowSink& sink, Header*
 }
 
 Raster JpegDecoder::decodeFile(const std::string& path, Header* header) {
-    return decodeFileRaster(path, -1, header);
+    return decodeFileWith(
+        path, [&](std::span<const std::uint8_t> bytes) { return decodeRaster(bytes, -1, header); });
 }
 
-Raster JpegDecoder::decodeFileTop(const std::string& path, int lastRow, Header* header) {
-    return decodeFileRaster(path, std::max(lastRow, 0), header);
+Raster JpegDecoder::decodeFileWindow(const std::string& path, std::span<const int> rows, int firstColumn,
+                                     Header* header) {
+    return decodeFileWith(path, [&](std::span<const std::uint8_t> bytes) {
+        return decodeWindowRaster(bytes, rows, firstColumn, header);
+    });
 }

@@ -45,6 +45,13 @@ public:
     // height when that is less); the header tells the picture's own size.
     static Raster decodeTop(std::span<const std::uint8_t> bytes, int lastRow, Header* header = nullptr);
 
+    // Decodes what the scan reads of a picture: the given rows (ascending), from firstColumn to the
+    // right edge. The raster is as wide as the picture and as high as decodeTop's to the last of the
+    // rows; the pixels asked for equal those of a full decode, all others are black (not decoded).
+    // Errors and limits are those of decodeTop; the work is a small part of it.
+    static Raster decodeWindow(std::span<const std::uint8_t> bytes, std::span<const int> rows,
+                               int firstColumn, Header* header = nullptr);
+
     // Takes the rows of a picture one at a time, top to bottom, for decodeRows.
     class RowSink {
     public:
@@ -56,6 +63,9 @@ public:
         // Where the wanted row y goes (width * 3 bytes of R, G, B); told when it is there.
         virtual std::uint8_t* rowFor(int y) = 0;
         virtual void took(int y) = 0;
+        // The first column the sink needs of each row: the decode may leave the bytes of the columns
+        // before it as they are, and does not work them out where every other pixel stays exact.
+        virtual int firstColumn() const { return 0; }
     };
 
     // Decodes the picture as decode does, but hands its rows to the sink instead of keeping them:
@@ -73,8 +83,9 @@ public:
 
     // Reads a whole file; throws StoreError naming the file when it cannot be read.
     static std::vector<std::uint8_t> readFile(const std::string& path);
-    // Read and decode a file as decode and decodeTop do; their errors name the file, and a JpegError
-    // stays a JpegError.
+    // Read and decode a file as decode and decodeWindow do; their errors name the file, and a
+    // JpegError stays a JpegError.
     static Raster decodeFile(const std::string& path, Header* header = nullptr);
-    static Raster decodeFileTop(const std::string& path, int lastRow, Header* header = nullptr);
+    static Raster decodeFileWindow(const std::string& path, std::span<const int> rows, int firstColumn,
+                                   Header* header = nullptr);
 };

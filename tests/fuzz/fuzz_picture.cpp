@@ -1,11 +1,13 @@
 // libFuzzer target for picture decoding: any bytes either decode or throw the store's exception, and
-// the early-stopping decode the scan uses agrees with the full one the windows use, row for row.
+// the window decode the scan uses (a few rows, from a column on) agrees with the full one the windows
+// use, pixel for pixel.
 
 #include "jpegdecoder.h"
 #include "jpegerror.h"
 #include "segmentmutator.h"
 #include "storeerror.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -38,25 +40,43 @@ bool sameHeader(const JpegDecoder::Header& a, const JpegDecoder::Header& b) {
            a.multipleScans == b.multipleScans;
 }
 
-void checkTop(const Raster& full, const std::optional<Raster>& top, int lastRow,
-              const JpegDecoder::Header& h) {
-    if (!top) {
+// Where the input's window lies: three rows, ascending, and a first column, chosen by the input's size
+// so that the crop and skip edges fall everywhere (and past the picture) as the fuzzer works; inputs
+// of the scan's picture size get the scan's own windows.
+struct Window {
+    std::array<int, 3> rows;
+    int firstColumn;
+};
+
+Window windowFor(std::size_t size, const JpegDecoder::Header& h) {
+    if (h.width == 800 && h.height == 600) {
+        return size % 2 == 0 ? Window{{58, 89, 118}, 587} : Window{{163, 194, 223}, 587};
+    }
+    const auto pick = [&](int shift, int range) {
+        return static_cast<int>((size >> shift) % static_cast<std::size_t>(range));
+    };
+    const int first = pick(4, h.height + 2);
+    const int second = first + 1 + pick(1, 24);
+    return {{first, second, second + 1 + pick(2, 24)}, pick(0, h.width + 2)};
+}
+
+void checkWindow(const Raster& full, const std::optional<Raster>& window, const Window& w,
+                 const JpegDecoder::Header& h) {
+    if (!window) {
         return;
     }
-    const int rows = std::min(lastRow, h.height - 1) + 1;
-    if (top->width != h.width || top->height != rows ||
-        top->rgb.size() != static_cast<std::size_t>(rows) * static_cast<std::size_t>(h.width) * 3) {
-        fail("decodeTop's raster does not hold exactly the rows asked for", h);
+    const int rows = std::min(w.rows.back(), h.height - 1) + 1;
+    if (window->width != h.width || window->height != rows ||
+        window->rgb.size() != static_cast<std::size_t>(rows) * static_cast<std::size_t>(h.width) * 3) {
+        fail("decodeWindow's raster is not laid out as the top rows to its last row", h);
     }
-    const std::size_t rowBytes = static_cast<std::size_t>(h.width) * 3;
-    if (std::memcmp(top->rgb.data(), full.rgb.data(), rowBytes * static_cast<std::size_t>(rows)) != 0) {
-        for (int y = 0; y < rows; ++y) {
-            if (std::memcmp(top->row(y), full.row(y), rowBytes) != 0) {
-                std::fprintf(stderr, "first differing row: %d of %d\n", y, rows);
-                break;
-            }
+    const int first = std::min(w.firstColumn, h.width);
+    const std::size_t bytes = static_cast<std::size_t>(h.width - first) * 3;
+    for (const int y : w.rows) {
+        if (y < rows && std::memcmp(window->row(y) + 3 * first, full.row(y) + 3 * first, bytes) != 0) {
+            std::fprintf(stderr, "differing row: %d, from column %d\n", y, first);
+            fail("decodeWindow's pixels differ from the full decode", h);
         }
-        fail("decodeTop's rows differ from the full decode", h);
     }
 }
 
@@ -75,8 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         header = JpegDecoder::readHeader(bytes);
     } catch (const StoreError&) {
         // No header, no picture: every decode must refuse too.
-        if (attempt([&] { return JpegDecoder::decode(bytes); }) ||
-            attempt([&] { return JpegDecoder::decodeTop(bytes, 127); })) {
+        if (attempt([&] { return JpegDecoder::decode(bytes); }) || attempt([&] {
+                return JpegDecoder::decodeWindow(bytes, std::array{58, 89, 118}, 587);
+            })) {
             fail("a picture without a readable header decoded", header);
         }
         return 0;
@@ -94,23 +115,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     JpegDecoder::Header fullHeader;
     const std::optional<Raster> full = attempt([&] { return JpegDecoder::decode(bytes, &fullHeader); });
-    // One decode of the top rows an input, to row 127 or 239 (past a regular car's last scanned row,
-    // 118, and a bonus car's, 223): a multi-scan picture's top rows take all of its scans, so a second
+    // One window decode an input: a multi-scan picture's rows take all of its scans, so a second
     // decode would cost nearly as much as the full one again.
-    const int lastRow = size % 2 == 0 ? 127 : 239;
-    JpegDecoder::Header topHeader;
-    const std::optional<Raster> top =
-        attempt([&] { return JpegDecoder::decodeTop(bytes, lastRow, &topHeader); });
+    const Window window = windowFor(size, header);
+    JpegDecoder::Header windowHeader;
+    const std::optional<Raster> windowPixels = attempt(
+        [&] { return JpegDecoder::decodeWindow(bytes, window.rows, window.firstColumn, &windowHeader); });
 
-    if (header.components == 4 && (full || top)) {
+    if (header.components == 4 && (full || windowPixels)) {
         fail("a four-component picture decoded", header);
     }
-    if (top && !sameHeader(topHeader, header)) {
-        fail("decodeTop reports another header than readHeader", header);
+    if (windowPixels && !sameHeader(windowHeader, header)) {
+        fail("decodeWindow reports another header than readHeader", header);
     }
     // The windows show what the scan measures: a picture the one can read, the other can read too.
-    if (full.has_value() != top.has_value()) {
-        fail("the full decode and the decode of the top rows disagree on whether the picture reads", header);
+    if (full.has_value() != windowPixels.has_value()) {
+        fail("the full decode and the window decode disagree on whether the picture reads", header);
     }
     if (!full) {
         return 0;
@@ -122,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         full->rgb.size() != static_cast<std::size_t>(pixels) * 3) {
         fail("the raster does not have the header's size", header);
     }
-    checkTop(*full, top, lastRow, header);
+    checkWindow(*full, windowPixels, window, header);
 
     return 0;
 }

@@ -299,6 +299,76 @@ TEST(JpegDecoderTop, EncoderOutputTopRowsEqualTheFullDecode) {
     }
 }
 
+// The scan's window: three rows, from a column near the right edge on. The crop edge and the skipped
+// rows are where a decode can go wrong: every sampling, widths around the window, pictures that end
+// above or left of it, gray dithering, several scans and a cut file.
+const Fixture windowFixtures[] = {
+    {"Baseline420", 800, 600, false, "", "", 100},
+    {"Baseline422", 800, 600, false, "-sample 2x1", "", 100},
+    {"Baseline440", 800, 600, false, "-sample 1x2", "", 100},
+    {"Baseline444", 800, 600, false, "-sample 1x1", "", 100},
+    {"Baseline411", 800, 600, false, "-sample 4x1", "", 100},
+    {"OddWidth", 801, 599, false, "", "", 100},
+    {"EndsInsideTheWindow", 700, 600, false, "", "", 100},
+    {"EndsJustRightOfTheFirstColumn", 589, 600, false, "-sample 2x1", "", 100},
+    {"EndsLeftOfTheWindow", 500, 600, false, "", "", 100},
+    {"EndsAboveTheLastRow", 800, 100, false, "", "", 100},
+    {"WithRestarts", 800, 600, false, "-restart 1", "", 100},
+    {"Gray", 800, 600, true, "", "", 100},
+    {"Progressive", 800, 600, false, "-progressive", "", 100},
+    {"ProgressivePartial", 800, 600, false, "", partialScript, 100},
+    {"TruncatedBaseline", 800, 600, false, "", "", 15},
+    {"TruncatedProgressive", 800, 600, false, "-progressive", "", 50},
+};
+
+class JpegDecoderWindow : public ::testing::TestWithParam<Fixture> {};
+
+TEST_P(JpegDecoderWindow, WindowEqualsTheFullDecode) {
+    const Fixture& f = GetParam();
+    const Tools tools;
+    const std::vector<std::uint8_t> bytes = tools.encode(f);
+    const Raster full = JpegDecoder::decode(bytes);
+    for (const std::vector<int>& rows : {std::vector<int>{58, 89, 118}, std::vector<int>{163, 194, 223}}) {
+        for (const int firstColumn : {587, 576, 0}) { // 576: on an iMCU boundary
+            SCOPED_TRACE("from row " + std::to_string(rows.front()) + ", column " +
+                         std::to_string(firstColumn));
+            JpegDecoder::Header header;
+            const Raster window = JpegDecoder::decodeWindow(bytes, rows, firstColumn, &header);
+            EXPECT_EQ(header.width, f.width);
+            EXPECT_EQ(header.height, f.height);
+            const int height = std::min(rows.back() + 1, f.height);
+            ASSERT_EQ(window.width, f.width);
+            ASSERT_EQ(window.height, height) << "laid out as the top rows are";
+            int differing = 0;
+            for (const int y : rows) {
+                for (int x = firstColumn; y < height && x < f.width; ++x) {
+                    differing += std::memcmp(window.row(y) + 3 * x, full.row(y) + 3 * x, 3) != 0;
+                }
+            }
+            EXPECT_EQ(differing, 0) << "pixels of the window differ from the full decode";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samplings, JpegDecoderWindow, ::testing::ValuesIn(windowFixtures), fixtureName);
+
+TEST(JpegDecoderWindow, ErrorsAreThoseOfTheTopRows) {
+    const std::vector<std::uint8_t> good = JpegEncoder::encode(testPicture(800, 600), false);
+    const std::vector<int> rows = {58, 89, 118};
+    const std::vector<std::uint8_t> beforeFirstScan(good.begin(), good.begin() + 100);
+    for (const auto& bytes : {beforeFirstScan, WithDeclaredSize(good, 20000, 20000)}) {
+        std::string topError;
+        try {
+            JpegDecoder::decodeTop(bytes, rows.back());
+        } catch (const std::exception& e) {
+            topError = e.what();
+        }
+        ASSERT_FALSE(topError.empty());
+        EXPECT_THAT([&] { JpegDecoder::decodeWindow(bytes, rows, 587); },
+                    ThrowsMessage<std::exception>(StrEq(topError)));
+    }
+}
+
 std::vector<std::uint8_t> smallPicture(bool progressive) {
     return JpegEncoder::encode(testPicture(32, 24), progressive);
 }
