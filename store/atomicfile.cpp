@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -23,9 +24,17 @@ std::string baseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string resolvedTarget(const std::string& path) {
+// The file that a write through a link replaces. When the path is no link, its status is that file's
+// and is kept in *status (when given), so that it need not be looked up again.
+std::string resolvedTarget(const std::string& path, std::optional<struct stat>* status = nullptr) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode)) {
+            if (status != nullptr) {
+                *status = st;
+            }
+            return path;
+        }
         char buffer[PATH_MAX];
         if (::realpath(path.c_str(), buffer) != nullptr) {
             return buffer;
@@ -60,13 +69,14 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 struct stat ReplaceFileContent(const std::string& path, std::string_view bytes, LinkWrite atLink) {
-    const std::string target = atLink == LinkWrite::throughLink ? resolvedTarget(path) : path;
+    std::optional<struct stat> known;
+    const std::string target = atLink == LinkWrite::throughLink ? resolvedTarget(path, &known) : path;
     const std::string folder = DirectoryPart(target);
 
     struct stat old {};
     mode_t mode = 0666; // a new file takes the umask, as any file the program creates
     bool existed = false;
-    if (::stat(target.c_str(), &old) == 0) {
+    if (known ? (old = *known, true) : ::stat(target.c_str(), &old) == 0) {
         if (S_ISDIR(old.st_mode)) {
             refuse(EISDIR);
         }
@@ -114,17 +124,23 @@ struct stat ReplaceFileContent(const std::string& path, std::string_view bytes, 
     if (!WriteAll(fd, bytes)) {
         fail(errno);
     }
-    if (existed) {
-        if (::fchmod(fd, mode) != 0) {
-            fail(errno);
-        }
-        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-            [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid); // best effort
-        }
-    }
     struct stat written {};
     if (::fstat(fd, &written) != 0) {
         fail(errno);
+    }
+    if (existed) {
+        // The umask may have taken bits of the old file's mode away.
+        if ((written.st_mode & 07777) != mode) {
+            if (::fchmod(fd, mode) != 0) {
+                fail(errno);
+            }
+            written.st_mode = (written.st_mode & ~mode_t{07777}) | mode;
+        }
+        if (old.st_uid != written.st_uid || old.st_gid != written.st_gid) {
+            // Best effort; the status returned keeps the file's identity, size and time, which this
+            // does not change.
+            [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+        }
     }
     if (::close(fd) != 0) {
         const int error = errno;

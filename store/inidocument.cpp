@@ -93,7 +93,11 @@ bool ProfileNamesEqual(std::string_view a, std::string_view b) noexcept {
     if (a.size() != b.size()) {
         return false;
     }
-    for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a == b) {
+        return true; // the usual case: the same spelling
+    }
+    // From the end: IDs of one file tend to differ in their last characters only.
+    for (std::size_t i = a.size(); i-- > 0;) {
         if (a[i] != b[i] && foldCase(a[i]) != foldCase(b[i])) {
             return false;
         }
