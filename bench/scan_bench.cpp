@@ -1,10 +1,11 @@
-// The performance scan against a full decode of the same pictures: the scan decodes only the rows it
-// measures and writes a picture's values only when they change. A first scan of 1,000 pictures into
-// a 1,000-car file, every value changing and every picture written before the next is decoded, should
-// take at most 0.5 of the full decodes; a game-sized first scan (100 pictures, a 100-car file) at most
-// 0.35; a rescan of 1,000 unchanged pictures, which writes nothing, at most 0.3. The scan's decoding
-// is also timed on its own, to tell its cost from that of the profile, and the scan's peak memory is
-// shown for 100 and for 1,000 pictures. The folders are made under TMPDIR.
+// The performance scan against a full decode of the same pictures: the scan decodes only the pixels it
+// measures (its rows, from its first column on) and writes a picture's values only when they change.
+// A first scan of 1,000 pictures into a 1,000-car file, every value changing and every picture written
+// before the next is decoded, should take at most 0.5 of the full decodes; a game-sized first scan (100
+// pictures, a 100-car file) at most 0.35; a rescan of 1,000 unchanged pictures, which writes nothing,
+// at most 0.3. The scan's decoding is also timed on its own, to tell its cost from that of the profile,
+// and the scan's peak memory is shown for 100 and for 1,000 pictures. The folders are made under
+// TMPDIR.
 
 #include "carfiles.h"
 #include "carids.h"
