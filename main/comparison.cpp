@@ -9,7 +9,11 @@
 namespace {
 
 bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    unsigned char any = 0;
+    for (const char c : text) {
+        any |= static_cast<unsigned char>(c); // no early exit: the loop runs many bytes at a time
+    }
+    return any < 0x80;
 }
 
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -28,8 +32,9 @@ std::string FindCarId(const QString& displayName) {
     const bool soughtAscii = isAscii(soughtBytes);
     const auto sameName = [&](const std::string& name) {
         if (soughtAscii) {
+            // From the end: names of one file often share their beginning ("Car 12", "Car 13").
             if (name.size() == soughtBytes.size() &&
-                std::equal(name.begin(), name.end(), soughtBytes.begin(),
+                std::equal(name.rbegin(), name.rend(), soughtBytes.rbegin(),
                            [](char a, char b) { return a == b || asciiLower(a) == asciiLower(b); })) {
                 return true; // only ASCII bytes equal ASCII ones
             }

@@ -93,10 +93,8 @@ bool ProfileNamesEqual(std::string_view a, std::string_view b) noexcept {
     if (a.size() != b.size()) {
         return false;
     }
-    if (a == b) {
-        return true; // the usual case: the same spelling
-    }
-    // From the end: IDs of one file tend to differ in their last characters only.
+    // From the end: the IDs of one file tend to differ in their last characters only, so a lookup that
+    // tries a neighbouring section first tells it apart at once.
     for (std::size_t i = a.size(); i-- > 0;) {
         if (a[i] != b[i] && foldCase(a[i]) != foldCase(b[i])) {
             return false;
@@ -237,12 +235,16 @@ const IniDocument::Section* IniDocument::findSection(std::string_view name) cons
     if (nameTable.empty()) {
         return nullptr;
     }
-    for (const std::size_t near : {lastFound, lastFound + 1}) {
-        if (near < sections.size() && sections[near].firstOfItsName &&
-            ProfileNamesEqual(sectionName(sections[near]), name)) {
-            lastFound = near;
-            return &sections[near];
-        }
+    // The section after the one found last first: readers often go through the sections in file order.
+    const auto isNear = [&](std::size_t near) {
+        return near < sections.size() && sections[near].firstOfItsName &&
+               ProfileNamesEqual(sectionName(sections[near]), name);
+    };
+    if (isNear(lastFound + 1)) {
+        return &sections[++lastFound];
+    }
+    if (isNear(lastFound)) {
+        return &sections[lastFound];
     }
     const std::size_t mask = nameTable.size() - 1;
     for (std::size_t slot = nameHash(name) & mask; nameTable[slot] != 0; slot = (slot + 1) & mask) {

@@ -81,8 +81,8 @@ private:
 
     void parse();
     void index();
-    std::string_view slice(Offset start, Offset end) const {
-        return std::string_view(content).substr(start, end - start);
+    std::string_view slice(Offset start, Offset end) const { // offsets of the index, always in range
+        return std::string_view(content.data() + start, end - start);
     }
     std::string_view sectionName(const Section& s) const { return slice(s.nameStart, s.nameEnd); }
     const Section* findSection(std::string_view name) const;
@@ -93,8 +93,8 @@ private:
     std::vector<Key> keys;
     // Open addressing over the first section of each name: slot holds section index + 1, 0 is free.
     std::vector<Offset> nameTable;
-    // The section found last: readers often go through the sections in file order, and the one
-    // after it is then tried before the table.
+    // The section found last: readers often go through the sections in file order, or read several
+    // keys of one section, so the one after it and it itself are tried before the table.
     mutable std::size_t lastFound = 0;
 };
 

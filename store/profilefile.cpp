@@ -89,7 +89,7 @@ Loaded load(const std::string& path) {
 
 } // namespace
 
-const IniDocument& ProfileFile::currentDocument() {
+const IniDocument& ProfileFile::loadDocument() {
     if (!loaded) {
         Loaded file = load(filePath);
         loaded = true;

@@ -77,8 +77,10 @@ private:
         bool operator==(const Identity& other) const;
     };
 
-    // The content as this object knows it: read and parsed at the first use, then kept.
-    const IniDocument& currentDocument();
+    // The content as this object knows it: read and parsed at the first use, then kept. Inline, as
+    // a read through every section asks for it once a section.
+    const IniDocument& currentDocument() { return document ? *document : loadDocument(); }
+    const IniDocument& loadDocument();
     // Replaces the file (throws StoreError naming it).
     void writeFile(const std::string& bytes);
     void replaceContent(std::string bytes);

@@ -50,8 +50,10 @@ TEST(CompareRow, MarksTheHigherGreenAndTheLowerRed) {
 
 TEST(FindCarId, FindsTheLastCarOfThatNameIgnoringCaseInAnyLanguage) {
     TempFolder folder;
-    folder.write("carprofiles.ini", "[001]\nNAME=Golf\n[002]\nNAME=GOLF\n[003]\nNAME=\xC5\xA0koda\n"
-                                    "[004]\nNAME=\x8Ametka\n[005]\n[006]\nNAME=Polo\n[007]\nNAME=\n");
+    folder.write("carprofiles.ini",
+                 "[001]\nNAME=Golf\n[002]\nNAME=GOLF\n[003]\nNAME=\xC5\xA0koda\n"
+                 "[004]\nNAME=\x8Ametka\n[005]\n[006]\nNAME=Polo\n[007]\nNAME=\n"
+                 "[008]\nNAME=\xE2\x84\xAAia\n"); // 008 with a Kelvin sign, which folds to k
     struct Row {
         QString name;
         std::string id;
@@ -61,6 +63,7 @@ TEST(FindCarId, FindsTheLastCarOfThatNameIgnoringCaseInAnyLanguage) {
                         {QStringLiteral("ŠKODA"), "003"},
                         {QStringLiteral("škoda"), "003"},
                         {QStringLiteral("ŠMETKA"), "004"}, // Windows-1250 in the file
+                        {QStringLiteral("KIA"), "008"},    // other bytes than the plain letters sought
                         {QString(), "007"},                // the last nameless car
                         {QStringLiteral("Polo "), ""},
                         {QStringLiteral("Trabant"), ""}};
