@@ -85,6 +85,10 @@ bool cropStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, int firstCol
 // with mayskip) or read into spare. With a colour map (gray through the quantiser) each row arrives as
 // indices in indexRow and is looked up into equal R, G, B. After a crop, a row's pixels go to the
 // sink's row from column cropStart on.
+//
+// A skip starts only on a row group boundary (a multiple of the largest vertical sampling factor):
+// this version of libjpeg returns rows from before the skip after one that starts inside a row group
+// of a subsampled picture (libjpeg-turbo issue 915).
 bool readRowsStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, JpegDecoder::RowSink* sink,
                   JDIMENSION rows, std::uint8_t* indexRow, std::uint8_t* spare, bool maySkip,
                   JDIMENSION cropStart) {
@@ -94,7 +98,7 @@ bool readRowsStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, JpegDeco
     while (cinfo->output_scanline < rows) {
         const int y = static_cast<int>(cinfo->output_scanline);
         const bool wanted = sink->wants(y);
-        if (!wanted && maySkip) {
+        if (!wanted && maySkip && y % cinfo->max_v_samp_factor == 0) {
             JDIMENSION skip = 1;
             while (cinfo->output_scanline + skip < rows && !sink->wants(y + static_cast<int>(skip))) {
                 ++skip;
@@ -323,14 +327,14 @@ void decodeRowsOnce(std::span<const std::uint8_t> bytes, int lastRow, JpegDecode
     sink.begin(own);
     std::vector<std::uint8_t> indexRow(indexed ? d.cinfo.output_width : 0);
     std::vector<std::uint8_t> spare;
-    // Skipping is exact where no state carries from row to row after the colour conversion; the
-    // dithering of a gray picture does, so its unwanted rows are read into a spare row instead.
+    // Skipping is exact where no state carries from row to row: the dithering of a gray picture
+    // does, and so does the block smoothing of a multi-scan picture whose coefficients are incomplete
+    // (libjpeg smooths each row of blocks with the rows next to it, and a skip leaves those stale).
+    // Their unwanted rows are read into a spare row instead.
     const bool maySkip = !indexed;
-    if (!maySkip) {
-        spare.resize(static_cast<std::size_t>(d.cinfo.output_width) * 3);
-    }
-    // Cropping is exact for colour pictures of one scan (no dithering from pixel to pixel, no block
-    // smoothing across the crop's edge).
+    spare.resize(static_cast<std::size_t>(d.cinfo.output_width) * 3);
+    // Cropping is exact where skipping is (no dithering from pixel to pixel, no block smoothing
+    // across the crop's edge).
     JDIMENSION cropStart = 0;
     const int firstColumn = sink.firstColumn();
     if (maySkip && !own.multipleScans && firstColumn > 0 && firstColumn < own.width) {

@@ -5,6 +5,7 @@
 namespace {
 
 TEST(BufferPool, KeepsLargeBuffersForTheNextUseUntilAllAreReleased) {
+    BufferPool::releaseAll(); // what earlier tests of this process kept would come back first
     std::string bytes(1 << 20, 'x');
     std::vector<int> numbers(1 << 18, 7);
     BufferPool::giveBack(std::move(bytes));

@@ -319,6 +319,11 @@ const Fixture windowFixtures[] = {
     {"ProgressivePartial", 800, 600, false, "", partialScript, 100},
     {"TruncatedBaseline", 800, 600, false, "", "", 15},
     {"TruncatedProgressive", 800, 600, false, "-progressive", "", 50},
+    {"NarrowBaseline", 3, 689, false, "", "", 100},
+    {"NarrowBaselineCut", 3, 689, false, "", "", 40},
+    {"NarrowProgressivePartial", 3, 689, false, "", partialScript, 100},
+    {"NarrowProgressivePartialCut", 3, 689, false, "", partialScript, 40},
+    {"NarrowProgressiveCut", 3, 689, false, "-progressive", "", 30},
 };
 
 class JpegDecoderWindow : public ::testing::TestWithParam<Fixture> {};
@@ -328,7 +333,10 @@ TEST_P(JpegDecoderWindow, WindowEqualsTheFullDecode) {
     const Tools tools;
     const std::vector<std::uint8_t> bytes = tools.encode(f);
     const Raster full = JpegDecoder::decode(bytes);
-    for (const std::vector<int>& rows : {std::vector<int>{58, 89, 118}, std::vector<int>{163, 194, 223}}) {
+    // The scan's rows, and rows off the row groups of 4:2:0 (one of them found by the fuzzer).
+    const std::vector<int> rowSets[] = {
+        {58, 89, 118}, {163, 194, 223}, {61, 70, 75}, {9, 17, 33}, {31, 47, 63}};
+    for (const std::vector<int>& rows : rowSets) {
         for (const int firstColumn : {587, 576, 0}) { // 576: on an iMCU boundary
             SCOPED_TRACE("from row " + std::to_string(rows.front()) + ", column " +
                          std::to_string(firstColumn));
