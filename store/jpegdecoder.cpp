@@ -87,8 +87,8 @@ bool cropStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, int firstCol
 // sink's row from column cropStart on.
 //
 // A skip starts only on a row group boundary (a multiple of the largest vertical sampling factor):
-// this version of libjpeg returns rows from before the skip after one that starts inside a row group
-// of a subsampled picture (libjpeg-turbo issue 915).
+// after one that starts inside a row group, this version of libjpeg can return rows from before the
+// skip (libjpeg-turbo issue 915; seen here on 4:2:0 pictures up to four pixels wide).
 bool readRowsStep(jpeg_decompress_struct* cinfo, JpegErrorManager* err, JpegDecoder::RowSink* sink,
                   JDIMENSION rows, std::uint8_t* indexRow, std::uint8_t* spare, bool maySkip,
                   JDIMENSION cropStart) {

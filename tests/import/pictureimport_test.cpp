@@ -191,6 +191,7 @@ TEST_F(PictureImport, RowByRowGivesThePixelsOfAFullDecode) {
         {"baseline 4:2:0", 1601, 1203, "-sample 2x2"},
         {"baseline 4:2:0, blocks of rows dropped", 90, 10007, "-sample 2x2"},
         {"baseline 4:2:0, rows repeated", 333, 251, "-sample 2x2"},
+        {"baseline 4:2:0, four pixels wide, rows dropped by twos", 4, 1800, "-sample 2x2"},
         {"progressive 4:2:0", 1203, 1601, "-sample 2x2 -progressive"},
         {"progressive, blocks of rows dropped", 60, 9999, "-sample 2x2 -progressive"},
         {"4:2:2", 1283, 961, "-sample 2x1"},
