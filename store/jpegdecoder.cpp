@@ -327,14 +327,13 @@ void decodeRowsOnce(std::span<const std::uint8_t> bytes, int lastRow, JpegDecode
     sink.begin(own);
     std::vector<std::uint8_t> indexRow(indexed ? d.cinfo.output_width : 0);
     std::vector<std::uint8_t> spare;
-    // Skipping is exact where no state carries from row to row: the dithering of a gray picture
-    // does, and so does the block smoothing of a multi-scan picture whose coefficients are incomplete
-    // (libjpeg smooths each row of blocks with the rows next to it, and a skip leaves those stale).
-    // Their unwanted rows are read into a spare row instead.
+    // Skipping is exact where no state carries from row to row after the colour conversion; the
+    // dithering of a gray picture does, so its unwanted rows are read into a spare row instead (as is
+    // a row that would start a skip inside a row group).
     const bool maySkip = !indexed;
     spare.resize(static_cast<std::size_t>(d.cinfo.output_width) * 3);
-    // Cropping is exact where skipping is (no dithering from pixel to pixel, no block smoothing
-    // across the crop's edge).
+    // Cropping is exact for colour pictures of one scan: a gray picture's dithering runs along the
+    // row, and a multi-scan picture's block smoothing reads across the crop's edge.
     JDIMENSION cropStart = 0;
     const int firstColumn = sink.firstColumn();
     if (maySkip && !own.multipleScans && firstColumn > 0 && firstColumn < own.width) {
@@ -398,7 +397,7 @@ std::string errnoText(int error) { return std::error_code(error, std::generic_ca
 
 // Reads a picture file and decodes it with decode(bytes); errors name the file.
 template <typename Decode>
-Raster decodeFileWith(const std::string& path, const Decode& decode) {
+auto decodeFileWith(const std::string& path, const Decode& decode) {
     const std::vector<std::uint8_t> bytes = JpegDecoder::readFile(path);
     try {
         return decode(bytes);
@@ -466,12 +465,7 @@ void JpegDecoder::decodeRows(std::span<const std::uint8_t> bytes, RowSink& sink,
 }
 
 void JpegDecoder::decodeFileRows(const std::string& path, RowSink& sink, Header* header) {
-    const std::vector<std::uint8_t> bytes = readFile(path);
-    try {
-        decodeRows(bytes, sink, header);
-    } catch (const StoreError& e) {
-        e.rethrowFor(pictureSubject, path, "read");
-    }
+    decodeFileWith(path, [&](std::span<const std::uint8_t> bytes) { decodeRows(bytes, sink, header); });
 }
 
 Raster JpegDecoder::decodeFile(const std::string& path, Header* header) {
