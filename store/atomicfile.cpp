@@ -19,14 +19,16 @@ namespace {
 [[noreturn]] void refuse(const char* reason) { throw StoreError(reason); }
 [[noreturn]] void refuse(int error) { throw StoreError(std::strerror(error)); }
 
-std::string baseNameOf(const std::string& path) {
+std::string_view baseNameOf(std::string_view path) {
     const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// The file that a write through a link replaces. When the path is no link, its status is that file's
-// and is kept in *status (when given), so that it need not be looked up again.
-std::string resolvedTarget(const std::string& path, std::optional<struct stat>* status = nullptr) {
+// The file that a write through a link replaces: the link's target, kept in `resolved`, or the path
+// itself. When the path is no link, its status is that file's and is kept in *status (when given), so
+// that it need not be looked up again.
+const std::string& resolvedTarget(const std::string& path, std::string& resolved,
+                                  std::optional<struct stat>* status = nullptr) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
         if (!S_ISLNK(st.st_mode)) {
@@ -37,10 +39,17 @@ std::string resolvedTarget(const std::string& path, std::optional<struct stat>* 
         }
         char buffer[PATH_MAX];
         if (::realpath(path.c_str(), buffer) != nullptr) {
-            return buffer;
+            return resolved = buffer;
         }
     }
     return path;
+}
+
+// Whether this process may write to what `st` describes. For the owner the owner's write bit answers
+// as access() would, without its system call: the program never changes its user. Anyone else asks.
+bool mayWrite(const std::string& path, const struct stat& st) {
+    static const uid_t user = ::geteuid();
+    return (st.st_uid == user && (st.st_mode & S_IWUSR) != 0) || ::access(path.c_str(), W_OK) == 0;
 }
 
 void syncPath(const std::string& path, int flags) {
@@ -70,7 +79,9 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 struct stat ReplaceFileContent(const std::string& path, std::string_view bytes, LinkWrite atLink) {
     std::optional<struct stat> known;
-    const std::string target = atLink == LinkWrite::throughLink ? resolvedTarget(path, &known) : path;
+    std::string resolved;
+    const std::string& target =
+        atLink == LinkWrite::throughLink ? resolvedTarget(path, resolved, &known) : path;
     const std::string folder = DirectoryPart(target);
 
     struct stat old {};
@@ -87,7 +98,7 @@ struct stat ReplaceFileContent(const std::string& path, std::string_view bytes, 
         if ((old.st_mode & 0222) == 0) {
             refuse("the file is read-only");
         }
-        if (::access(target.c_str(), W_OK) != 0) {
+        if (!mayWrite(target, old)) {
             refuse(errno);
         }
         mode = old.st_mode & 07777;
@@ -105,13 +116,18 @@ struct stat ReplaceFileContent(const std::string& path, std::string_view bytes, 
     if ((folderStat.st_mode & 0222) == 0) {
         refuse("its folder is read-only");
     }
-    if (::access(folder.c_str(), W_OK) != 0) {
+    if (!mayWrite(folder, folderStat)) {
         refuse(errno);
     }
 
     static std::atomic<unsigned> counter{0};
-    const std::string temporary = folder + "/." + baseNameOf(target) + "." + std::to_string(::getpid()) +
-                                  "." + std::to_string(counter++) + ".tmp";
+    std::string temporary;
+    temporary.reserve(target.size() + 32);
+    temporary.append(folder).append("/.").append(baseNameOf(target)).append(1, '.');
+    temporary.append(std::to_string(::getpid()))
+        .append(1, '.')
+        .append(std::to_string(counter++))
+        .append(".tmp");
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
         refuse(errno);
@@ -168,7 +184,8 @@ PendingSyncs& pending() {
 }
 
 void syncNow(const std::string& path) {
-    const std::string target = resolvedTarget(path);
+    std::string resolved;
+    const std::string& target = resolvedTarget(path, resolved);
     syncPath(target, O_RDONLY);
     syncPath(DirectoryPart(target), O_RDONLY | O_DIRECTORY);
 }

@@ -132,6 +132,15 @@ IniDocument::~IniDocument() {
     BufferPool::giveBack(std::move(nameTable));
 }
 
+IniDocument& IniDocument::operator=(IniDocument&& other) noexcept {
+    content.swap(other.content);
+    sections.swap(other.sections);
+    keys.swap(other.keys);
+    nameTable.swap(other.nameTable);
+    std::swap(lastFound, other.lastFound);
+    return *this;
+}
+
 void IniDocument::parse() {
     const char* const data = content.data();
     const Offset size = static_cast<Offset>(content.size());

@@ -22,7 +22,8 @@ public:
     explicit IniDocument(std::string bytes); // throws StoreError for a file of 4 GiB or more
     ~IniDocument();
     IniDocument(IniDocument&&) noexcept = default;
-    IniDocument& operator=(IniDocument&&) noexcept = default;
+    // The document assigned over hands its buffers to `other`, which gives them to the pool at its end.
+    IniDocument& operator=(IniDocument&& other) noexcept;
     IniDocument(const IniDocument&) = delete;
     IniDocument& operator=(const IniDocument&) = delete;
 
