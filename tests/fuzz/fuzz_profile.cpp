@@ -18,8 +18,8 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -132,20 +132,48 @@ struct Line {
     std::size_t keyNameEnd = 0; // keys: just past the trimmed name
     std::string_view value;     // keys: as read
     int section = -1;           // the header line this line lies under
+    std::size_t firstKey = 0;   // headers: where their keys start in the model's key lists
+    std::size_t keyCount = 0;
 };
+
+// Line breaks, counted without the store's help, to size the line list once.
+std::size_t lineBreaks(std::string_view s) {
+    std::size_t n = 0;
+    for (char c : s) {
+        n += (c == '\n' || c == '\r') ? 1 : 0;
+    }
+    return n;
+}
 
 struct Model {
     std::string_view bytes;
     std::size_t bodyStart = 0;
     std::vector<Line> lines;
     std::vector<int> headers; // line indices
+    // In file order: the name of every header, the name and the value of every key. A section's keys
+    // stand together, from its header's firstKey on. All three lie in one list, built once.
+    std::vector<std::string_view> names;
+    std::span<const std::string_view> sectionNames;
+    std::span<const std::string_view> keyNames;
+    std::span<const std::string_view> keyValues;
 
-    explicit Model(std::string_view b) : bytes(b) {
-        if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-            bodyStart = 3;
-        }
+    Model() = default;
+    explicit Model(std::string_view b) { reset(b); }
+    // The lists point into the model's own storage.
+    Model(const Model&) = delete;
+    Model& operator=(const Model&) = delete;
+
+    // Becomes the model of other bytes, in the storage it has.
+    void reset(std::string_view b) {
+        bytes = b;
+        bodyStart = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+        lines.clear();
+        headers.clear();
+        lines.reserve(lineBreaks(bytes) + 1);
         std::size_t pos = bodyStart;
         int section = -1;
+        std::size_t headerCount = 0;
+        std::size_t keyTotal = 0;
         while (pos < bytes.size()) {
             Line line;
             line.start = pos;
@@ -166,8 +194,9 @@ struct Model {
                 const std::string_view inside = text.substr(first + 1);
                 line.kind = Line::Header;
                 line.name = trimBlanks(inside.substr(0, inside.find(']')));
+                line.firstKey = keyTotal;
                 section = static_cast<int>(lines.size());
-                headers.push_back(section);
+                ++headerCount;
             } else if (first != std::string_view::npos && text[first] != ';' && section >= 0 &&
                        text.find('=') != std::string_view::npos) {
                 const auto equals = text.find('=');
@@ -179,10 +208,31 @@ struct Model {
                 line.name = rawName;
                 line.keyNameEnd = line.start + first + rawName.size();
                 line.value = readAsValue(text.substr(equals + 1));
+                ++keyTotal;
+                ++lines[static_cast<std::size_t>(section)].keyCount;
             }
             line.section = section;
             lines.push_back(line);
         }
+
+        headers.reserve(headerCount);
+        names.assign(headerCount + 2 * keyTotal, {});
+        std::size_t h = 0;
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].kind == Line::Header) {
+                headers.push_back(static_cast<int>(i));
+                names[h++] = lines[i].name;
+            } else if (lines[i].kind == Line::Key) {
+                names[headerCount + k] = lines[i].name;
+                names[headerCount + keyTotal + k] = lines[i].value;
+                ++k;
+            }
+        }
+        const std::span<const std::string_view> all(names);
+        sectionNames = all.first(headerCount);
+        keyNames = all.subspan(headerCount, keyTotal);
+        keyValues = all.subspan(headerCount + keyTotal, keyTotal);
     }
 
     int findHeader(std::string_view name) const {
@@ -218,33 +268,34 @@ struct Model {
         return lines[static_cast<std::size_t>(k)].value;
     }
 
-    std::vector<std::string_view> keysOf(int header) const {
-        std::vector<std::string_view> names;
-        for (const Line& l : lines) {
-            if (l.kind == Line::Key && l.section == header) {
-                names.push_back(l.name);
-            }
-        }
-        return names;
+    std::span<const std::string_view> keysOf(int header) const {
+        const Line& h = lines[static_cast<std::size_t>(header)];
+        return keyNames.subspan(h.firstKey, h.keyCount);
     }
 
     // The file after setting a key, line by line: rewrite the first matching key line after its
     // name, or add a line after the section's last key line (or its header), or append a section.
     std::string withValue(std::string_view section, std::string_view key, std::string_view text) const {
-        const std::string newLine = std::string(key) + "=" + std::string(text) + "\r\n";
+        std::string out;
+        out.reserve(bytes.size() + section.size() + key.size() + text.size() + 8);
+        const auto addLine = [&] { out.append(key).append(1, '=').append(text).append("\r\n"); };
         const int h = findHeader(section);
         if (h < 0) {
-            std::string out(bytes);
+            out = bytes;
             if (!lines.empty() && lines.back().end == lines.back().contentEnd) {
                 out += "\r\n";
             }
-            return out + "[" + std::string(section) + "]\r\n" + newLine;
+            out.append(1, '[').append(section).append("]\r\n");
+            addLine();
+            return out;
         }
         const int k = findKey(h, key);
         if (k >= 0) {
             const Line& l = lines[static_cast<std::size_t>(k)];
-            return std::string(bytes.substr(0, l.keyNameEnd)) + "=" + std::string(text) +
-                   std::string(bytes.substr(l.contentEnd));
+            return out.append(bytes.substr(0, l.keyNameEnd))
+                .append(1, '=')
+                .append(text)
+                .append(bytes.substr(l.contentEnd));
         }
         const Line* anchor = &lines[static_cast<std::size_t>(h)];
         for (const Line& l : lines) {
@@ -252,11 +303,12 @@ struct Model {
                 anchor = &l;
             }
         }
-        std::string out(bytes.substr(0, anchor->end));
+        out += bytes.substr(0, anchor->end);
         if (anchor->end == anchor->contentEnd) {
             out += "\r\n";
         }
-        return out + newLine + std::string(bytes.substr(anchor->end));
+        addLine();
+        return out.append(bytes.substr(anchor->end));
     }
 
     // The file without the first section of a name: its header and key lines go, all else stays.
@@ -457,8 +509,8 @@ void checkDisplay(std::string_view stored) {
 // ---------------------------------------------------------------------------------------------------
 // Checking a document against the model.
 
-void checkAgainstModel(const IniDocument& doc, const Model& model) {
-    const std::vector<std::string> names = doc.sectionNames();
+// `names` are the document's section names.
+void checkAgainstModel(const IniDocument& doc, const std::vector<std::string>& names, const Model& model) {
     require(names.size() == model.headers.size() && doc.sectionCount() == names.size(),
             "section count differs from the model", doc.bytes());
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -485,19 +537,19 @@ void checkAgainstModel(const IniDocument& doc, const Model& model) {
 
 // After an edit, every section other than the edited one lists and reads as before: the same names
 // in the same order (one more at the end, or the erased one fewer), the same value for each key.
-void checkOthersUnchanged(const Model& before, const IniDocument& after, std::string_view edited,
-                          int erasedHeader, bool appended) {
-    std::vector<std::string_view> expected;
+void checkOthersUnchanged(const Model& before, const IniDocument& after,
+                          const std::vector<std::string>& names, std::string_view edited, int erasedHeader,
+                          bool appended) {
+    const std::size_t kept = before.headers.size() - (erasedHeader >= 0 ? 1 : 0);
+    require(names.size() == kept + (appended ? 1 : 0), "an edit changed the number of sections",
+            after.bytes());
+    std::size_t i = 0;
     for (int h : before.headers) {
         if (h != erasedHeader) {
-            expected.push_back(before.lines[static_cast<std::size_t>(h)].name);
+            require(names[i] == before.lines[static_cast<std::size_t>(h)].name,
+                    "an edit changed the listing of another section", names[i]);
+            ++i;
         }
-    }
-    const std::vector<std::string> names = after.sectionNames();
-    require(names.size() == expected.size() + (appended ? 1 : 0), "an edit changed the number of sections",
-            after.bytes());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        require(names[i] == expected[i], "an edit changed the listing of another section", names[i]);
     }
     std::size_t looked = 0;
     for (int h : before.headers) {
@@ -564,7 +616,7 @@ std::string flipCase(std::string_view s) {
 }
 
 // A name: one of the file's own, a variant of one, a word of the vocabulary, or bytes of the stream.
-std::string pickName(Stream& in, const std::vector<std::string_view>& existing) {
+std::string pickName(Stream& in, std::span<const std::string_view> existing) {
     const std::uint8_t sel = in.byte();
     const std::size_t which = sel / 5u;
     switch (sel % 5) {
@@ -609,12 +661,7 @@ std::string pickValue(Stream& in, const Model& model) {
         return buffer;
     }
     case 3: {
-        std::vector<std::string_view> values;
-        for (const Line& l : model.lines) {
-            if (l.kind == Line::Key) {
-                values.push_back(l.value);
-            }
-        }
+        const auto& values = model.keyValues;
         if (!values.empty()) {
             return std::string(values[(sel / 5u) % values.size()]);
         }
@@ -625,29 +672,15 @@ std::string pickValue(Stream& in, const Model& model) {
     }
 }
 
-std::vector<std::string_view> sectionNamesOf(const Model& m) {
-    std::vector<std::string_view> names;
-    for (int h : m.headers) {
-        names.push_back(m.lines[static_cast<std::size_t>(h)].name);
-    }
-    return names;
-}
+std::span<const std::string_view> sectionNamesOf(const Model& m) { return m.sectionNames; }
 
-std::vector<std::string_view> keyNamesFor(const Model& m, std::string_view section) {
+// The keys of the section, or of the whole file when it has none.
+std::span<const std::string_view> keyNamesFor(const Model& m, std::string_view section) {
     const int h = m.findHeader(trimBlanks(section));
-    if (h >= 0) {
-        auto keys = m.keysOf(h);
-        if (!keys.empty()) {
-            return keys;
-        }
+    if (h >= 0 && m.lines[static_cast<std::size_t>(h)].keyCount > 0) {
+        return m.keysOf(h);
     }
-    std::vector<std::string_view> all;
-    for (const Line& l : m.lines) {
-        if (l.kind == Line::Key) {
-            all.push_back(l.name);
-        }
-    }
-    return all;
+    return m.keyNames;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -740,9 +773,9 @@ public:
     }
 
     void step(Stream& in) {
-        // An operation that edits the document replaces the model; this one stays alive until it ends.
-        const std::shared_ptr<const Model> held = current;
-        const Model& model = *held;
+        // An operation that edits the document makes the other model the current one; this one stays
+        // as it is until the next edit.
+        const Model& model = models[current];
         const std::uint8_t op = in.byte();
         switch (op % 14) {
         case 0:
@@ -818,7 +851,8 @@ private:
         require(fromFile == doc.sectionNames(), "ProfileFile missed a change made by another program");
     }
 
-    // Several keys of one section in one go must give the bytes of writing them one after the other.
+    // Several keys of one section in one go must give the bytes of writing them one after the other,
+    // in the document and through the profile's WriteNumbers and WriteTexts, which refuse them as a whole.
     void writeSeveral(Stream& in, const Model& model) {
         const std::uint8_t how = in.byte();
         const bool numbers = (how & 1) != 0;
@@ -855,12 +889,8 @@ private:
                         numberPairs.emplace_back(keys[i], values[i]);
                     }
                     profile->WriteNumbers(section, numberPairs);
-                } else if (edited) {
-                    for (std::size_t i = 0; i < keys.size(); ++i) {
-                        profile->WriteText(section, keys[i], texts[i]);
-                    }
                 } else {
-                    refused = true;
+                    profile->WriteTexts(section, pairs);
                 }
             } catch (const StoreError&) {
                 refused = true;
@@ -874,7 +904,8 @@ private:
 
         std::string expected(doc.bytes());
         for (std::size_t i = 0; i < keys.size(); ++i) {
-            expected = Model(expected).withValue(section, keys[i], texts[i]);
+            scratch.reset(expected);
+            expected = scratch.withValue(section, keys[i], texts[i]);
         }
         require(*edited == expected, "a write of several keys differs from writing them one by one",
                 describe(*edited, expected));
@@ -892,10 +923,14 @@ private:
             if (profile && numbers) {
                 require(profile->ReadNumber(section, keys[i], ~values[last]) == values[last],
                         "ReadNumber after WriteNumbers differs", describe(section, keys[i]));
+            } else if (profile) {
+                require(profile->ReadText(section, keys[i], "") == cut(readAsValue(texts[last]), ""),
+                        "ReadText after WriteTexts differs", describe(section, keys[i]));
             }
         }
-        checkOthersUnchanged(model, next, section, -1, model.findHeader(section) < 0);
-        adopt(std::move(next));
+        const std::vector<std::string> names = next.sectionNames();
+        checkOthersUnchanged(model, next, names, section, -1, model.findHeader(section) < 0);
+        adopt(std::move(next), names);
     }
 
     void list(const Model& model) {
@@ -1013,7 +1048,8 @@ private:
         const auto back = next.value(section, key);
         require(back.has_value() && *back == readAsValue(text), "a written value does not read back",
                 [&] { return section + "  <->  " + key + "=" + text; });
-        checkOthersUnchanged(model, next, section, -1, model.findHeader(section) < 0);
+        const std::vector<std::string> names = next.sectionNames();
+        checkOthersUnchanged(model, next, names, section, -1, model.findHeader(section) < 0);
         if (profile) {
             if (kind == 4) {
                 require(profile->ReadText(section, key, "") == cut(readAsValue(text), ""),
@@ -1023,7 +1059,7 @@ private:
                         "ReadNumber after WriteNumber/WriteFlag differs", describe(section, key));
             }
         }
-        adopt(std::move(next));
+        adopt(std::move(next), names);
     }
 
     void drop(const Model& model, const std::string& section) {
@@ -1041,7 +1077,8 @@ private:
                 describe(*edited, *want));
         IniDocument next(*edited);
         const int erased = model.findHeader(trimBlanks(section));
-        checkOthersUnchanged(model, next, trimBlanks(section), erased, false);
+        const std::vector<std::string> names = next.sectionNames();
+        checkOthersUnchanged(model, next, names, trimBlanks(section), erased, false);
         // The erased copy is gone; a later copy of the same name, if any, is now the one read.
         int nextCopy = -1;
         for (int h : model.headers) {
@@ -1068,19 +1105,30 @@ private:
             profile->ListSections(fromFile);
             require(fromFile.size() == next.sectionCount(), "ProfileFile lists a wrong count after erasing");
         }
-        adopt(std::move(next));
+        adopt(std::move(next), names);
     }
 
     // The document after an edit, checked against the model of its bytes; that model serves the next
     // operation too.
     void adopt(IniDocument next) {
+        const std::vector<std::string> names = next.sectionNames();
+        adopt(std::move(next), names);
+    }
+
+    // `names`: the section names of `next`, when the caller has them already.
+    void adopt(IniDocument next, const std::vector<std::string>& names) {
         doc = std::move(next);
-        current = std::make_shared<const Model>(doc.bytes());
-        checkAgainstModel(doc, *current);
+        current = 1 - current;
+        models[current].reset(doc.bytes());
+        checkAgainstModel(doc, names, models[current]);
     }
 
     IniDocument doc;
-    std::shared_ptr<const Model> current;
+    // Two models, so that the one an operation works from outlives the edit that ends it; their
+    // storage is reused from edit to edit.
+    Model models[2];
+    int current = 0;
+    Model scratch;
     std::optional<ProfileFile> profile;
 };
 
