@@ -17,7 +17,7 @@ std::vector<void (*)()>& releases() {
 void BufferPool::registerRelease(void (*release)()) { releases().push_back(release); }
 
 void BufferPool::releaseAll() {
-    std::vector<std::string>().swap(spareBytes());
+    spareBytes().clear();
     for (const auto release : releases()) {
         release();
     }

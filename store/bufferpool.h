@@ -32,7 +32,8 @@ public:
     }
 
     // Gives every buffer this thread keeps back to the system: for a run that must end with the memory
-    // it started with, as a fuzzer's input or a leak check.
+    // it started with, as a fuzzer's input or a leak check. The short lists that held them stay, so
+    // that the next use does not allocate them again.
     static void releaseAll();
 
 private:
@@ -43,7 +44,7 @@ private:
 
     template <typename T>
     static void releaseSpares() {
-        std::vector<std::vector<T>>().swap(spares<T>());
+        spares<T>().clear();
     }
 
     template <typename T>

@@ -28,7 +28,10 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+// Two searches for one byte each: find_first_of would call memchr once for every byte of a long text.
+bool hasLineBreak(std::string_view s) {
+    return s.find('\n') != std::string_view::npos || s.find('\r') != std::string_view::npos;
+}
 
 } // namespace
 

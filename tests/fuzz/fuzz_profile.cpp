@@ -177,8 +177,11 @@ struct Model {
         while (pos < bytes.size()) {
             Line line;
             line.start = pos;
-            const auto brk = bytes.find_first_of("\r\n", pos);
-            line.contentEnd = brk == std::string_view::npos ? bytes.size() : brk;
+            line.contentEnd = pos;
+            while (line.contentEnd < bytes.size() && bytes[line.contentEnd] != '\r' &&
+                   bytes[line.contentEnd] != '\n') {
+                ++line.contentEnd;
+            }
             if (line.contentEnd == bytes.size()) {
                 line.end = bytes.size();
             } else if (bytes.substr(line.contentEnd, 2) == "\r\n") {
@@ -292,10 +295,11 @@ struct Model {
         const int k = findKey(h, key);
         if (k >= 0) {
             const Line& l = lines[static_cast<std::size_t>(k)];
-            return out.append(bytes.substr(0, l.keyNameEnd))
+            out.append(bytes.substr(0, l.keyNameEnd))
                 .append(1, '=')
                 .append(text)
                 .append(bytes.substr(l.contentEnd));
+            return out;
         }
         const Line* anchor = &lines[static_cast<std::size_t>(h)];
         for (const Line& l : lines) {
@@ -308,7 +312,8 @@ struct Model {
             out += "\r\n";
         }
         addLine();
-        return out.append(bytes.substr(anchor->end));
+        out.append(bytes.substr(anchor->end));
+        return out;
     }
 
     // The file without the first section of a name: its header and key lines go, all else stays.
@@ -342,7 +347,9 @@ bool keyReadsBack(std::string_view k) {
     return !k.empty() && k.find_first_of("\r\n=") == std::string_view::npos &&
            trimBlanks(k).size() == k.size() && k.front() != '[' && k.front() != ';';
 }
-bool valueFitsOnALine(std::string_view v) { return v.find_first_of("\r\n") == std::string_view::npos; }
+bool valueFitsOnALine(std::string_view v) {
+    return v.find('\r') == std::string_view::npos && v.find('\n') == std::string_view::npos;
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Reference for the integer conversion, written as plain as possible.
@@ -909,7 +916,7 @@ private:
         }
         require(*edited == expected, "a write of several keys differs from writing them one by one",
                 describe(*edited, expected));
-        IniDocument next(*edited);
+        IniDocument next(std::move(*edited));
         for (std::size_t i = 0; i < keys.size(); ++i) {
             // The last write of a key is the one that reads back.
             std::size_t last = i;
@@ -1044,7 +1051,7 @@ private:
 
         const std::string expected = model.withValue(section, key, text);
         require(*edited == expected, "write changed other bytes than the model", describe(*edited, expected));
-        IniDocument next(*edited);
+        IniDocument next(std::move(*edited));
         const auto back = next.value(section, key);
         require(back.has_value() && *back == readAsValue(text), "a written value does not read back",
                 [&] { return section + "  <->  " + key + "=" + text; });
@@ -1075,7 +1082,7 @@ private:
         }
         require(*edited == *want, "erasing a section changed other bytes than the model",
                 describe(*edited, *want));
-        IniDocument next(*edited);
+        IniDocument next(std::move(*edited));
         const int erased = model.findHeader(trimBlanks(section));
         const std::vector<std::string> names = next.sectionNames();
         checkOthersUnchanged(model, next, names, trimBlanks(section), erased, false);
