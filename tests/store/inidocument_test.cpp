@@ -1,3 +1,4 @@
+#include "bufferpool.h"
 #include "inidocument.h"
 #include "storeerror.h"
 
@@ -161,6 +162,7 @@ TEST(IniEditing, RefusesWhatWouldNotReadBack) {
     const IniDocument doc("[a]\nk=1\n");
     EXPECT_THROW(doc.withValue("a", "NAME", "Golf\r\n[b]"), StoreError);
     EXPECT_THROW(doc.withValue("a", "NAME", "x\ny"), StoreError);
+    EXPECT_THROW(doc.withValue("a", "NAME", "x\ry"), StoreError) << "a carriage return alone ends a line too";
     EXPECT_THROW(doc.withValue("a]b", "k", "1"), StoreError);
     EXPECT_THROW(doc.withValue("", "k", "1"), StoreError);
     EXPECT_THROW(doc.withValue(" a", "k", "1"), StoreError);
@@ -182,6 +184,21 @@ TEST(IniDocumentMove, KeepsLookupsValidForShortFiles) {
     IniDocument first("[a]\nk=1\n");
     IniDocument moved(std::move(first));
     EXPECT_EQ(moved.value("a", "k"), std::string_view("1"));
+}
+
+TEST(IniDocumentMove, AnAssignedDocumentReadsAsItsSourceAndItsOldBuffersGoToThePool) {
+    BufferPool::releaseAll();
+    const std::string old = "[old]\r\nk=" + std::string(200, 'o') + "\r\n";
+    IniDocument doc(old);
+    {
+        IniDocument source("[b]\r\nj=2\r\n[c]\r\n");
+        doc = std::move(source);
+    } // the source ends here, with what the assigned document held before
+    EXPECT_EQ(doc.bytes(), "[b]\r\nj=2\r\n[c]\r\n");
+    EXPECT_EQ(doc.sectionCount(), 2u);
+    EXPECT_EQ(doc.value("B", "J"), std::string_view("2"));
+    EXPECT_EQ(doc.value("old", "k"), std::nullopt);
+    EXPECT_GE(BufferPool::takeBytes().capacity(), old.size()) << "the old content's buffer is kept for reuse";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -199,6 +200,40 @@ TEST(ProfileFileWriting, RefusesALineBreakInAValue) {
     folder.write("carprofiles.ini", windowsFile);
     ProfileFile profile;
     EXPECT_THROW(profile.WriteText("001", "NAME", "Golf\r\n[999]"), StoreError);
+    EXPECT_EQ(ReadWholeFile(ProfilePath()), windowsFile);
+}
+
+// A file that another user owns and this one may not write is refused, also in a folder where this
+// user could replace it.
+TEST(ProfileFileWriting, RefusesAFileOfAnotherUserThatItMayNotWrite) {
+    if (geteuid() != 0) {
+        GTEST_SKIP()
+            << "needs root: to make a file of another user and to become a user without rights to it";
+    }
+    TempFolder folder;
+    folder.write("carprofiles.ini", windowsFile);
+    ASSERT_EQ(chmod(ProfilePath().c_str(), 0644), 0);
+    ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0); // anyone may add and rename files in it
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr uid_t nobody = 65534;
+        if (setgid(nobody) != 0 || setuid(nobody) != 0) {
+            _exit(3);
+        }
+        try {
+            ProfileFile profile;
+            profile.WriteText("001", "NAME", "x");
+            _exit(1);
+        } catch (const StoreError&) {
+            _exit(0);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << (WEXITSTATUS(status) == 1 ? "the write went through" : "no other user");
     EXPECT_EQ(ReadWholeFile(ProfilePath()), windowsFile);
 }
 
