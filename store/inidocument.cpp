@@ -385,12 +385,16 @@ std::string IniDocument::withValues(std::string_view section, const std::vector<
     return result;
 }
 
-bool IniDocument::holds(std::string_view section, const std::vector<KeyValue>& values) const {
+void IniDocument::checkWritable(std::string_view section, const std::vector<KeyValue>& values) {
     checkSectionName(section);
     for (const auto& [key, text] : values) {
         checkKeyName(key);
         checkValue(text);
     }
+}
+
+bool IniDocument::holds(std::string_view section, const std::vector<KeyValue>& values) const {
+    checkWritable(section, values);
     const Section* s = findSection(section);
     if (s == nullptr) {
         return false;

@@ -46,6 +46,8 @@ public:
     std::string withValues(std::string_view section, const std::vector<KeyValue>& values) const;
     std::optional<std::string> withoutSection(std::string_view section) const; // nullopt: no such section
 
+    // Throws StoreError, as withValues does, for a name or a value that cannot be written.
+    static void checkWritable(std::string_view section, const std::vector<KeyValue>& values);
     // Whether withValues(section, values) would give these very bytes: every key stands in the section
     // already with exactly "=" and its text after its name. Throws as withValues does for a name or a
     // value that cannot be written.

@@ -133,6 +133,7 @@ void ProfileFile::replaceContent(std::string bytes) {
 }
 
 void ProfileFile::writeValues(std::string_view section, const std::vector<IniDocument::KeyValue>& values) {
+    IniDocument::checkWritable(section, values); // a refused write need not read the file
     const IniDocument& doc = currentDocument();
     if (doc.holds(section, values)) {
         return; // the file says so already, byte for byte

@@ -200,6 +200,7 @@ TEST(ProfileFileWriting, RefusesALineBreakInAValue) {
     folder.write("carprofiles.ini", windowsFile);
     ProfileFile profile;
     EXPECT_THROW(profile.WriteText("001", "NAME", "Golf\r\n[999]"), StoreError);
+    EXPECT_EQ(profile.parseCount(), 0u) << "refused before the file was read";
     EXPECT_EQ(ReadWholeFile(ProfilePath()), windowsFile);
 }
 
