@@ -296,11 +296,9 @@ std::string IniDocument::withValue(std::string_view section, std::string_view ke
 }
 
 std::string IniDocument::withValues(std::string_view section, const std::vector<KeyValue>& values) const {
-    checkSectionName(section);
+    checkWritable(section, values);
     std::size_t added = section.size() + 8;
     for (std::size_t i = 0; i < values.size(); ++i) {
-        checkKeyName(values[i].first);
-        checkValue(values[i].second);
         added += values[i].first.size() + values[i].second.size() + 3;
         for (std::size_t j = 0; j < i; ++j) {
             if (ProfileNamesEqual(values[i].first, values[j].first)) {
