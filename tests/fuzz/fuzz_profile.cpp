@@ -11,6 +11,7 @@
 #include "storeerror.h"
 #include "textcodec.h"
 
+#include <array>
 #include <concepts>
 #include <cstdint>
 #include <cstdio>
@@ -276,10 +277,11 @@ struct Model {
         return keyNames.subspan(h.firstKey, h.keyCount);
     }
 
-    // The file after setting a key, line by line: rewrite the first matching key line after its
-    // name, or add a line after the section's last key line (or its header), or append a section.
-    std::string withValue(std::string_view section, std::string_view key, std::string_view text) const {
-        std::string out;
+    // The file after setting a key, line by line, into `out`: rewrite the first matching key line after
+    // its name, or add a line after the section's last key line (or its header), or append a section.
+    void withValue(std::string_view section, std::string_view key, std::string_view text,
+                   std::string& out) const {
+        out.clear();
         out.reserve(bytes.size() + section.size() + key.size() + text.size() + 8);
         const auto addLine = [&] { out.append(key).append(1, '=').append(text).append("\r\n"); };
         const int h = findHeader(section);
@@ -290,7 +292,7 @@ struct Model {
             }
             out.append(1, '[').append(section).append("]\r\n");
             addLine();
-            return out;
+            return;
         }
         const int k = findKey(h, key);
         if (k >= 0) {
@@ -299,7 +301,7 @@ struct Model {
                 .append(1, '=')
                 .append(text)
                 .append(bytes.substr(l.contentEnd));
-            return out;
+            return;
         }
         const Line* anchor = &lines[static_cast<std::size_t>(h)];
         for (const Line& l : lines) {
@@ -313,7 +315,6 @@ struct Model {
         }
         addLine();
         out.append(bytes.substr(anchor->end));
-        return out;
     }
 
     // The file without the first section of a name: its header and key lines go, all else stays.
@@ -488,14 +489,25 @@ long utf8CodePoints(std::string_view s) {
     return count;
 }
 
-std::string asciiOnly(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        if (static_cast<unsigned char>(c) < 0x80) {
-            out += c;
+// Whether the two texts hold the same ASCII characters in the same order, whatever else lies between.
+bool sameAscii(std::string_view a, std::string_view b) {
+    const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    std::size_t i = 0;
+    std::size_t j = 0;
+    for (;;) {
+        while (i < a.size() && !ascii(a[i])) {
+            ++i;
+        }
+        while (j < b.size() && !ascii(b[j])) {
+            ++j;
+        }
+        if (i == a.size() || j == b.size()) {
+            return i == a.size() && j == b.size();
+        }
+        if (a[i++] != b[j++]) {
+            return false;
         }
     }
-    return out;
 }
 
 void checkDisplay(std::string_view stored) {
@@ -509,7 +521,7 @@ void checkDisplay(std::string_view stored) {
     } else {
         // Windows-1250 is one byte per character and keeps ASCII as it is.
         require(points == static_cast<long>(stored.size()), "DisplayText lost or added characters", stored);
-        require(asciiOnly(shown) == asciiOnly(stored), "DisplayText changed the ASCII characters", stored);
+        require(sameAscii(shown, stored), "DisplayText changed the ASCII characters", stored);
     }
 }
 
@@ -864,18 +876,18 @@ private:
         const std::uint8_t how = in.byte();
         const bool numbers = (how & 1) != 0;
         const std::string section = pickName(in, sectionNamesOf(model));
-        std::vector<std::string> keys;
-        std::vector<std::string> texts;
-        std::vector<std::int32_t> values;
+        constexpr std::size_t most = 4;
+        const std::size_t count = 1 + (how >> 1) % most;
+        std::array<std::string, most> keys;
+        std::array<std::string, most> texts;
+        std::array<std::int32_t, most> values{};
         bool readsBack = sectionReadsBack(section);
-        for (unsigned i = 0; i <= (how >> 1) % 4u; ++i) {
-            keys.push_back(pickName(in, keyNamesFor(model, section)));
-            values.push_back(numbers ? in.int32() : 0);
-            texts.push_back(numbers ? std::to_string(values.back()) : pickValue(in, model));
-            readsBack = readsBack && keyReadsBack(keys.back()) && valueFitsOnALine(texts.back());
-        }
-        std::vector<IniDocument::KeyValue> pairs;
-        for (std::size_t i = 0; i < keys.size(); ++i) {
+        pairs.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            keys[i] = pickName(in, keyNamesFor(model, section));
+            values[i] = numbers ? in.int32() : 0;
+            texts[i] = numbers ? std::to_string(values[i]) : pickValue(in, model);
+            readsBack = readsBack && keyReadsBack(keys[i]) && valueFitsOnALine(texts[i]);
             pairs.emplace_back(keys[i], texts[i]);
         }
 
@@ -891,8 +903,8 @@ private:
             bool refused = false;
             try {
                 if (numbers) {
-                    std::vector<std::pair<std::string_view, std::int32_t>> numberPairs;
-                    for (std::size_t i = 0; i < keys.size(); ++i) {
+                    numberPairs.clear();
+                    for (std::size_t i = 0; i < count; ++i) {
                         numberPairs.emplace_back(keys[i], values[i]);
                     }
                     profile->WriteNumbers(section, numberPairs);
@@ -909,18 +921,19 @@ private:
             return;
         }
 
-        std::string expected(doc.bytes());
-        for (std::size_t i = 0; i < keys.size(); ++i) {
+        expected = doc.bytes();
+        for (std::size_t i = 0; i < count; ++i) {
             scratch.reset(expected);
-            expected = scratch.withValue(section, keys[i], texts[i]);
+            scratch.withValue(section, keys[i], texts[i], expectedNext);
+            expected.swap(expectedNext);
         }
         require(*edited == expected, "a write of several keys differs from writing them one by one",
                 describe(*edited, expected));
         IniDocument next(std::move(*edited));
-        for (std::size_t i = 0; i < keys.size(); ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             // The last write of a key is the one that reads back.
             std::size_t last = i;
-            for (std::size_t j = i + 1; j < keys.size(); ++j) {
+            for (std::size_t j = i + 1; j < count; ++j) {
                 if (sameName(keys[j], keys[i])) {
                     last = j;
                 }
@@ -1049,7 +1062,7 @@ private:
             return;
         }
 
-        const std::string expected = model.withValue(section, key, text);
+        model.withValue(section, key, text, expected);
         require(*edited == expected, "write changed other bytes than the model", describe(*edited, expected));
         IniDocument next(std::move(*edited));
         const auto back = next.value(section, key);
@@ -1131,13 +1144,27 @@ private:
     }
 
     IniDocument doc;
-    // Two models, so that the one an operation works from outlives the edit that ends it; their
-    // storage is reused from edit to edit.
-    Model models[2];
+    // Two models, so that the one an operation works from outlives the edit that ends it. Their lists
+    // are kept from input to input and grow to the largest file once, instead of being allocated again
+    // for every input; they hold only views into the document, so an input still frees all it allocated.
+    static Model models[2];
     int current = 0;
-    Model scratch;
+    static Model scratch;
+    // Kept from input to input as well: the bytes an edit is expected to give, and the pairs of a write
+    // of several keys (views only).
+    static std::string expected;
+    static std::string expectedNext;
+    static std::vector<IniDocument::KeyValue> pairs;
+    static std::vector<std::pair<std::string_view, std::int32_t>> numberPairs;
     std::optional<ProfileFile> profile;
 };
+
+Model Run::models[2];
+Model Run::scratch;
+std::string Run::expected;
+std::string Run::expectedNext;
+std::vector<IniDocument::KeyValue> Run::pairs;
+std::vector<std::pair<std::string_view, std::int32_t>> Run::numberPairs;
 
 // Operations for an input that is a plain file: list, read the first keys, rewrite one, add a key
 // and a section, erase the first section, convert and show a value.
