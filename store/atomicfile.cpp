@@ -45,10 +45,9 @@ const std::string& resolvedTarget(const std::string& path, std::string& resolved
     return path;
 }
 
-// Whether this process may write to what `st` describes. For the owner the owner's write bit answers
-// as access() would, without its system call: the program never changes its user. Anyone else asks.
-bool mayWrite(const std::string& path, const struct stat& st) {
-    static const uid_t user = ::geteuid();
+// Whether `user`, this process's effective user, may write to what `st` describes. For the owner the
+// owner's write bit answers as access() would, without its system call. Anyone else asks.
+bool mayWrite(const std::string& path, const struct stat& st, uid_t user) {
     return (st.st_uid == user && (st.st_mode & S_IWUSR) != 0) || ::access(path.c_str(), W_OK) == 0;
 }
 
@@ -83,6 +82,8 @@ struct stat ReplaceFileContent(const std::string& path, std::string_view bytes, 
     const std::string& target =
         atLink == LinkWrite::throughLink ? resolvedTarget(path, resolved, &known) : path;
     const std::string folder = DirectoryPart(target);
+    // Asked at every write: a process may change its user (a forked helper that drops its rights).
+    const uid_t user = ::geteuid();
 
     struct stat old {};
     mode_t mode = 0666; // a new file takes the umask, as any file the program creates
@@ -98,7 +99,7 @@ struct stat ReplaceFileContent(const std::string& path, std::string_view bytes, 
         if ((old.st_mode & 0222) == 0) {
             refuse("the file is read-only");
         }
-        if (!mayWrite(target, old)) {
+        if (!mayWrite(target, old, user)) {
             refuse(errno);
         }
         mode = old.st_mode & 07777;
@@ -116,7 +117,7 @@ struct stat ReplaceFileContent(const std::string& path, std::string_view bytes, 
     if ((folderStat.st_mode & 0222) == 0) {
         refuse("its folder is read-only");
     }
-    if (!mayWrite(folder, folderStat)) {
+    if (!mayWrite(folder, folderStat, user)) {
         refuse(errno);
     }
 

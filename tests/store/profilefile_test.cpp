@@ -215,6 +215,8 @@ TEST(ProfileFileWriting, RefusesAFileOfAnotherUserThatItMayNotWrite) {
     folder.write("carprofiles.ini", windowsFile);
     ASSERT_EQ(chmod(ProfilePath().c_str(), 0644), 0);
     ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0); // anyone may add and rename files in it
+    // A write as root first: nothing this process learnt about its user may carry over to the child.
+    ProfileFile(folder.path() + "/other.ini").WriteText("a", "k", "1");
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
