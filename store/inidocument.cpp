@@ -236,11 +236,15 @@ void IniDocument::index() {
 
 std::vector<std::string> IniDocument::sectionNames() const {
     std::vector<std::string> names;
-    names.reserve(sections.size());
-    for (const Section& s : sections) {
-        names.emplace_back(sectionName(s));
-    }
+    sectionNames(names);
     return names;
+}
+
+void IniDocument::sectionNames(std::vector<std::string>& names) const {
+    names.resize(sections.size());
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        names[i].assign(sectionName(sections[i]));
+    }
 }
 
 const IniDocument::Section* IniDocument::findSection(std::string_view name) const {

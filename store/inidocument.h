@@ -31,6 +31,8 @@ public:
 
     // Every section header in file order, duplicates included.
     std::vector<std::string> sectionNames() const;
+    // The same into `names`, reusing the storage it has.
+    void sectionNames(std::vector<std::string>& names) const;
     std::size_t sectionCount() const { return sections.size(); }
 
     std::optional<std::string_view> value(std::string_view section, std::string_view key) const;

@@ -181,7 +181,7 @@ void ProfileFile::refresh() {
     unparsed.reset();
 }
 
-void ProfileFile::ListSections(std::vector<std::string>& list) { list = currentDocument().sectionNames(); }
+void ProfileFile::ListSections(std::vector<std::string>& list) { currentDocument().sectionNames(list); }
 
 namespace {
 

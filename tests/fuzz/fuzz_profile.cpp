@@ -848,8 +848,7 @@ private:
         past[0].tv_sec -= 10;
         past[1] = past[0];
         require(::utimensat(AT_FDCWD, path.c_str(), past, 0) == 0, "cannot age the scratch profile file");
-        std::vector<std::string> names;
-        profile->ListSections(names); // the first command reads the file as it stands
+        profile->ListSections(listedByFile); // the first command reads the file as it stands
         std::string edited = doc.bytes();
         const std::uint8_t how = in.byte();
         if ((how & 1) != 0 && !edited.empty()) {
@@ -862,12 +861,11 @@ private:
             // The same modification time as before: only the bytes tell.
             require(::utimensat(AT_FDCWD, path.c_str(), past, 0) == 0, "cannot age the scratch profile file");
         }
-        adopt(IniDocument(edited));
+        adopt(IniDocument(std::move(edited)));
         profile.reset(); // the first command ends
         profile.emplace(path);
-        std::vector<std::string> fromFile;
-        profile->ListSections(fromFile);
-        require(fromFile == doc.sectionNames(), "ProfileFile missed a change made by another program");
+        profile->ListSections(listedByFile);
+        require(listedByFile == listed, "ProfileFile missed a change made by another program");
     }
 
     // Several keys of one section in one go must give the bytes of writing them one after the other,
@@ -948,21 +946,22 @@ private:
                         "ReadText after WriteTexts differs", describe(section, keys[i]));
             }
         }
-        const std::vector<std::string> names = next.sectionNames();
-        checkOthersUnchanged(model, next, names, section, -1, model.findHeader(section) < 0);
-        adopt(std::move(next), names);
+        next.sectionNames(listed);
+        checkOthersUnchanged(model, next, listed, section, -1, model.findHeader(section) < 0);
+        adopt(std::move(next), listed);
     }
 
     void list(const Model& model) {
-        const std::vector<std::string> names = doc.sectionNames();
-        require(names.size() == model.headers.size(), "section listing differs from the model");
+        doc.sectionNames(listed);
+        require(listed.size() == model.headers.size(), "section listing differs from the model");
         if (profile) {
-            std::vector<std::string> fromFile{"left over"};
-            profile->ListSections(fromFile);
-            require(fromFile == names, "ProfileFile lists other sections than the document");
+            // The list holds the last listing and one more name: all of it must go.
+            listedByFile.emplace_back("left over");
+            profile->ListSections(listedByFile);
+            require(listedByFile == listed, "ProfileFile lists other sections than the document");
         }
-        for (std::size_t i = 0; i < names.size() && i < 8; ++i) {
-            checkDisplay(names[i]);
+        for (std::size_t i = 0; i < listed.size() && i < 8; ++i) {
+            checkDisplay(listed[i]);
         }
     }
 
@@ -1068,8 +1067,8 @@ private:
         const auto back = next.value(section, key);
         require(back.has_value() && *back == readAsValue(text), "a written value does not read back",
                 [&] { return section + "  <->  " + key + "=" + text; });
-        const std::vector<std::string> names = next.sectionNames();
-        checkOthersUnchanged(model, next, names, section, -1, model.findHeader(section) < 0);
+        next.sectionNames(listed);
+        checkOthersUnchanged(model, next, listed, section, -1, model.findHeader(section) < 0);
         if (profile) {
             if (kind == 4) {
                 require(profile->ReadText(section, key, "") == cut(readAsValue(text), ""),
@@ -1079,7 +1078,7 @@ private:
                         "ReadNumber after WriteNumber/WriteFlag differs", describe(section, key));
             }
         }
-        adopt(std::move(next), names);
+        adopt(std::move(next), listed);
     }
 
     void drop(const Model& model, const std::string& section) {
@@ -1097,8 +1096,8 @@ private:
                 describe(*edited, *want));
         IniDocument next(std::move(*edited));
         const int erased = model.findHeader(trimBlanks(section));
-        const std::vector<std::string> names = next.sectionNames();
-        checkOthersUnchanged(model, next, names, trimBlanks(section), erased, false);
+        next.sectionNames(listed);
+        checkOthersUnchanged(model, next, listed, trimBlanks(section), erased, false);
         // The erased copy is gone; a later copy of the same name, if any, is now the one read.
         int nextCopy = -1;
         for (int h : model.headers) {
@@ -1121,18 +1120,18 @@ private:
             }
         }
         if (profile) {
-            std::vector<std::string> fromFile;
-            profile->ListSections(fromFile);
-            require(fromFile.size() == next.sectionCount(), "ProfileFile lists a wrong count after erasing");
+            profile->ListSections(listedByFile);
+            require(listedByFile.size() == next.sectionCount(),
+                    "ProfileFile lists a wrong count after erasing");
         }
-        adopt(std::move(next), names);
+        adopt(std::move(next), listed);
     }
 
     // The document after an edit, checked against the model of its bytes; that model serves the next
     // operation too.
     void adopt(IniDocument next) {
-        const std::vector<std::string> names = next.sectionNames();
-        adopt(std::move(next), names);
+        next.sectionNames(listed);
+        adopt(std::move(next), listed);
     }
 
     // `names`: the section names of `next`, when the caller has them already.
@@ -1144,6 +1143,10 @@ private:
     }
 
     IniDocument doc;
+    // The section names of the document, and as the profile lists them; their storage serves every
+    // listing of the input.
+    std::vector<std::string> listed;
+    std::vector<std::string> listedByFile;
     // Two models, so that the one an operation works from outlives the edit that ends it. Their lists
     // are kept from input to input and grow to the largest file once, instead of being allocated again
     // for every input; they hold only views into the document, so an input still frees all it allocated.

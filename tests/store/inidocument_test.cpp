@@ -61,6 +61,16 @@ TEST(IniSections, ListsEveryHeaderInFileOrderDuplicatesIncluded) {
     const IniDocument doc("junk\n[b]\n[ a ]\n;[c]\n[B]\n[]\nk=1\n");
     EXPECT_EQ(doc.sectionNames(), (std::vector<std::string>{"b", "a", "B", ""}));
     EXPECT_TRUE(IniDocument("").sectionNames().empty());
+
+    // Into a list that holds other names, more of them or fewer: only the document's are left.
+    for (std::vector<std::string> names :
+         {std::vector<std::string>{"1", "a name longer than a short string", "3", "4", "5"},
+          std::vector<std::string>{"stale"}, std::vector<std::string>{}}) {
+        doc.sectionNames(names);
+        EXPECT_EQ(names, (std::vector<std::string>{"b", "a", "B", ""}));
+        IniDocument("").sectionNames(names);
+        EXPECT_TRUE(names.empty());
+    }
 }
 
 struct EditCase {
