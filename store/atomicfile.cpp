@@ -81,7 +81,8 @@ struct stat ReplaceFileContent(const std::string& path, std::string_view bytes, 
     std::string resolved;
     const std::string& target =
         atLink == LinkWrite::throughLink ? resolvedTarget(path, resolved, &known) : path;
-    const std::string folder = DirectoryPart(target);
+    // The temporary file's path begins with the folder's, so one string serves both.
+    std::string temporary = DirectoryPart(target);
     // Asked at every write: a process may change its user (a forked helper that drops its rights).
     const uid_t user = ::geteuid();
 
@@ -108,7 +109,7 @@ struct stat ReplaceFileContent(const std::string& path, std::string_view bytes, 
         refuse(errno);
     }
     struct stat folderStat {};
-    if (::stat(folder.c_str(), &folderStat) != 0) {
+    if (::stat(temporary.c_str(), &folderStat) != 0) {
         refuse(errno);
     }
     if (!S_ISDIR(folderStat.st_mode)) {
@@ -117,14 +118,13 @@ struct stat ReplaceFileContent(const std::string& path, std::string_view bytes, 
     if ((folderStat.st_mode & 0222) == 0) {
         refuse("its folder is read-only");
     }
-    if (!mayWrite(folder, folderStat, user)) {
+    if (!mayWrite(temporary, folderStat, user)) {
         refuse(errno);
     }
 
     static std::atomic<unsigned> counter{0};
-    std::string temporary;
-    temporary.reserve(target.size() + 32);
-    temporary.append(folder).append("/.").append(baseNameOf(target)).append(1, '.');
+    temporary.reserve(temporary.size() + target.size() + 32);
+    temporary.append("/.").append(baseNameOf(target)).append(1, '.');
     temporary.append(std::to_string(::getpid()))
         .append(1, '.')
         .append(std::to_string(counter++))
@@ -185,10 +185,19 @@ PendingSyncs& pending() {
 }
 
 void syncNow(const std::string& path) {
+    // Opened as it is first: only a link (rare) needs its target found and its target's folder synced.
     std::string resolved;
-    const std::string& target = resolvedTarget(path, resolved);
-    syncPath(target, O_RDONLY);
-    syncPath(DirectoryPart(target), O_RDONLY | O_DIRECTORY);
+    const std::string* target = &path;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ELOOP) {
+        target = &resolvedTarget(path, resolved);
+        fd = ::open(target->c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    syncPath(DirectoryPart(*target), O_RDONLY | O_DIRECTORY);
 }
 
 } // namespace

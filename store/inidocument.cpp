@@ -4,7 +4,9 @@
 #include "storeerror.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory_resource>
 
 namespace {
 
@@ -32,6 +34,12 @@ std::string_view trimmed(std::string_view s) {
 bool hasLineBreak(std::string_view s) {
     return s.find('\n') != std::string_view::npos || s.find('\r') != std::string_view::npos;
 }
+
+// Room on the stack for the lists a write of a few keys needs; a write of many spills to the heap.
+struct ScratchArena {
+    std::array<std::byte, 512> room;
+    std::pmr::monotonic_buffer_resource arena{room.data(), room.size()};
+};
 
 } // namespace
 
@@ -296,10 +304,11 @@ std::optional<std::string_view> IniDocument::value(std::string_view section, std
 
 std::string IniDocument::withValue(std::string_view section, std::string_view key,
                                    std::string_view text) const {
-    return withValues(section, {{key, text}});
+    const KeyValue one{key, text};
+    return withValues(section, std::span(&one, 1));
 }
 
-std::string IniDocument::withValues(std::string_view section, const std::vector<KeyValue>& values) const {
+std::string IniDocument::withValues(std::string_view section, KeyValues values) const {
     checkWritable(section, values);
     std::size_t added = section.size() + 8;
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -308,7 +317,7 @@ std::string IniDocument::withValues(std::string_view section, const std::vector<
             if (ProfileNamesEqual(values[i].first, values[j].first)) {
                 // The same key twice: as two writes in a row, the first spelling and place with the
                 // later value.
-                std::vector<KeyValue> distinct = values;
+                std::vector<KeyValue> distinct(values.begin(), values.end());
                 distinct[j].second = values[i].second;
                 distinct.erase(distinct.begin() + static_cast<std::ptrdiff_t>(i));
                 return withValues(section, distinct);
@@ -342,7 +351,8 @@ std::string IniDocument::withValues(std::string_view section, const std::vector<
         std::string_view key; // empty: a replacement of "=value" only
         std::string_view text;
     };
-    std::vector<Edit> edits;
+    ScratchArena scratch;
+    std::pmr::vector<Edit> edits(&scratch.arena);
     Offset insertAt = s->headerEnd;
     Offset anchorContentEnd = s->headerContentEnd;
     if (s->keyCount > 0) {
@@ -350,7 +360,7 @@ std::string IniDocument::withValues(std::string_view section, const std::vector<
         insertAt = last.lineEnd;
         anchorContentEnd = last.contentEnd;
     }
-    std::vector<KeyValue> fresh;
+    std::pmr::vector<KeyValue> fresh(&scratch.arena);
     for (const auto& [key, text] : values) {
         if (const Key* k = findKey(*s, key)) {
             edits.push_back({k->nameEnd, k->contentEnd, {}, text});
@@ -387,7 +397,7 @@ std::string IniDocument::withValues(std::string_view section, const std::vector<
     return result;
 }
 
-void IniDocument::checkWritable(std::string_view section, const std::vector<KeyValue>& values) {
+void IniDocument::checkWritable(std::string_view section, KeyValues values) {
     checkSectionName(section);
     for (const auto& [key, text] : values) {
         checkKeyName(key);
@@ -395,7 +405,7 @@ void IniDocument::checkWritable(std::string_view section, const std::vector<KeyV
     }
 }
 
-bool IniDocument::holds(std::string_view section, const std::vector<KeyValue>& values) const {
+bool IniDocument::holds(std::string_view section, KeyValues values) const {
     checkWritable(section, values);
     const Section* s = findSection(section);
     if (s == nullptr) {
@@ -414,12 +424,13 @@ bool IniDocument::holds(std::string_view section, const std::vector<KeyValue>& v
     return true; // a key given twice holds both texts only when they are the same
 }
 
-bool IniDocument::onlyReplaces(std::string_view section, const std::vector<KeyValue>& values) const {
+bool IniDocument::onlyReplaces(std::string_view section, KeyValues values) const {
     const Section* s = findSection(section);
     if (s == nullptr || values.empty()) {
         return false;
     }
-    std::vector<const Key*> found;
+    ScratchArena scratch;
+    std::pmr::vector<const Key*> found(&scratch.arena);
     for (const auto& [key, text] : values) {
         const Key* k = findKey(*s, key);
         if (k == nullptr || std::find(found.begin(), found.end(), k) != found.end()) {
@@ -430,21 +441,21 @@ bool IniDocument::onlyReplaces(std::string_view section, const std::vector<KeyVa
     return true;
 }
 
-void IniDocument::adoptReplacedValues(std::string bytes, std::string_view section,
-                                      const std::vector<KeyValue>& values) {
+void IniDocument::adoptReplacedValues(std::string bytes, std::string_view section, KeyValues values) {
     const Section* s = findSection(section);
     struct Edit {
         std::size_t key;    // index into keys
         std::size_t length; // of the new value
     };
-    std::vector<Edit> edits;
+    ScratchArena scratch;
+    std::pmr::vector<Edit> edits(&scratch.arena);
     for (const auto& [key, text] : values) {
         edits.push_back({static_cast<std::size_t>(findKey(*s, key) - keys.data()), text.size()});
     }
     std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.key < b.key; });
 
     // Every offset behind an edited line's content moves by the edits before it; offsets in front stay.
-    std::vector<std::pair<Offset, std::int64_t>> shifts; // (old end of an edit, total shift from there)
+    std::pmr::vector<std::pair<Offset, std::int64_t>> shifts(&scratch.arena); // (old end of an edit, total shift from there)
     std::int64_t total = 0;
     for (const Edit& e : edits) {
         const Key& k = keys[e.key];

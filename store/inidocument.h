@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,21 +47,30 @@ public:
     std::string withValue(std::string_view section, std::string_view key, std::string_view text) const;
     // Several keys of one section set in one go, as if set one after the other.
     using KeyValue = std::pair<std::string_view, std::string_view>;
-    std::string withValues(std::string_view section, const std::vector<KeyValue>& values) const;
+    // The keys and texts of one write, seen where they lie: a list, a braced list or a single pair, so
+    // that a write of one key builds no list for it.
+    class KeyValues : public std::span<const KeyValue> {
+    public:
+        using std::span<const KeyValue>::span;
+        KeyValues(std::span<const KeyValue> values) : span(values) {}
+        KeyValues(const std::vector<KeyValue>& values) : span(values) {}
+        // The braced list lives to the end of the call it is written in, as long as the view is used.
+        KeyValues(std::initializer_list<KeyValue> values) : span(values.begin(), values.size()) {}
+    };
+    std::string withValues(std::string_view section, KeyValues values) const;
     std::optional<std::string> withoutSection(std::string_view section) const; // nullopt: no such section
 
     // Throws StoreError, as withValues does, for a name or a value that cannot be written.
-    static void checkWritable(std::string_view section, const std::vector<KeyValue>& values);
+    static void checkWritable(std::string_view section, KeyValues values);
     // Whether withValues(section, values) would give these very bytes: every key stands in the section
     // already with exactly "=" and its text after its name. Throws as withValues does for a name or a
     // value that cannot be written.
-    bool holds(std::string_view section, const std::vector<KeyValue>& values) const;
+    bool holds(std::string_view section, KeyValues values) const;
     // Whether withValues would only replace values of keys that stand in the section already.
-    bool onlyReplaces(std::string_view section, const std::vector<KeyValue>& values) const;
+    bool onlyReplaces(std::string_view section, KeyValues values) const;
     // Becomes the document of `bytes`, the result of withValues(section, values) when onlyReplaces:
     // the index is moved along with the edits instead of parsed anew.
-    void adoptReplacedValues(std::string bytes, std::string_view section,
-                             const std::vector<KeyValue>& values);
+    void adoptReplacedValues(std::string bytes, std::string_view section, KeyValues values);
 
 private:
     // Offsets into the bytes; 32 bits keep the index small next to the file it describes.

@@ -132,7 +132,7 @@ void ProfileFile::replaceContent(std::string bytes) {
     unparsed = std::move(bytes);
 }
 
-void ProfileFile::writeValues(std::string_view section, const std::vector<IniDocument::KeyValue>& values) {
+void ProfileFile::writeValues(std::string_view section, IniDocument::KeyValues values) {
     IniDocument::checkWritable(section, values); // a refused write need not read the file
     const IniDocument& doc = currentDocument();
     if (doc.holds(section, values)) {
@@ -236,7 +236,8 @@ std::vector<std::int32_t> ProfileFile::ReadNumbers(const std::vector<std::string
 }
 
 void ProfileFile::WriteText(std::string_view section, std::string_view key, std::string_view text) {
-    writeValues(section, {{key, text}});
+    const IniDocument::KeyValue one{key, text};
+    writeValues(section, std::span(&one, 1));
 }
 
 void ProfileFile::WriteNumber(std::string_view section, std::string_view key, std::int32_t value) {

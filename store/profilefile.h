@@ -84,7 +84,7 @@ private:
     // Replaces the file (throws StoreError naming it).
     void writeFile(const std::string& bytes);
     void replaceContent(std::string bytes);
-    void writeValues(std::string_view section, const std::vector<IniDocument::KeyValue>& values);
+    void writeValues(std::string_view section, IniDocument::KeyValues values);
 
     std::string filePath;
     std::optional<IniDocument> document;
