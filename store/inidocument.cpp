@@ -61,18 +61,25 @@ const char* SectionNameFault(std::string_view name) {
 
 namespace {
 
+// The text put together in one string: fuzzing refuses names by the million.
+[[noreturn]] void refuseName(std::string_view name, std::string_view role) {
+    constexpr std::string_view why = " of the car profile file: it would not read back as written";
+    std::string message;
+    message.reserve(name.size() + role.size() + why.size() + 16);
+    message.append("\"").append(name).append("\" cannot be ").append(role).append(why);
+    throw StoreError(message);
+}
+
 void checkSectionName(std::string_view name) {
     if (SectionNameFault(name) != nullptr) {
-        throw StoreError("\"" + std::string(name) +
-                         "\" cannot be a section of the car profile file: it would not read back as written");
+        refuseName(name, "a section");
     }
 }
 
 void checkKeyName(std::string_view name) {
     if (name.empty() || hasLineBreak(name) || name.find('=') != std::string_view::npos ||
         trimmed(name).size() != name.size() || name.front() == '[' || name.front() == ';') {
-        throw StoreError("\"" + std::string(name) +
-                         "\" cannot be a key of the car profile file: it would not read back as written");
+        refuseName(name, "a key");
     }
 }
 
@@ -228,16 +235,21 @@ void IniDocument::index() {
     }
     nameTable.assign(capacity, 0);
     for (Offset i = 0; i < sections.size(); ++i) {
-        const std::string_view name = sectionName(sections[i]);
-        for (std::size_t slot = nameHash(name) & (capacity - 1);; slot = (slot + 1) & (capacity - 1)) {
-            if (nameTable[slot] == 0) {
-                nameTable[slot] = i + 1;
-                break;
-            }
-            if (ProfileNamesEqual(sectionName(sections[nameTable[slot] - 1]), name)) {
-                sections[i].firstOfItsName = false; // a duplicate: the first one stays the one found
-                break;
-            }
+        enterName(i);
+    }
+}
+
+void IniDocument::enterName(Offset section) {
+    const std::string_view name = sectionName(sections[section]);
+    const std::size_t mask = nameTable.size() - 1;
+    for (std::size_t slot = nameHash(name) & mask;; slot = (slot + 1) & mask) {
+        if (nameTable[slot] == 0) {
+            nameTable[slot] = section + 1;
+            return;
+        }
+        if (ProfileNamesEqual(sectionName(sections[nameTable[slot] - 1]), name)) {
+            sections[section].firstOfItsName = false; // a duplicate: the first one stays the one found
+            return;
         }
     }
 }
@@ -424,38 +436,56 @@ bool IniDocument::holds(std::string_view section, KeyValues values) const {
     return true; // a key given twice holds both texts only when they are the same
 }
 
-bool IniDocument::onlyReplaces(std::string_view section, KeyValues values) const {
-    const Section* s = findSection(section);
-    if (s == nullptr || values.empty()) {
+bool IniDocument::adoptWrittenValues(std::string& bytes, std::string_view section, KeyValues values) {
+    if (bytes.size() >= 0xFFFFFFFFu) {
         return false;
     }
-    ScratchArena scratch;
-    std::pmr::vector<const Key*> found(&scratch.arena);
-    for (const auto& [key, text] : values) {
-        const Key* k = findKey(*s, key);
-        if (k == nullptr || std::find(found.begin(), found.end(), k) != found.end()) {
-            return false; // a new key, or the same key twice: left to a new parse
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (ProfileNamesEqual(values[i].first, values[j].first)) {
+                return false; // withValues merged the two; rare enough to leave to a parse
+            }
         }
-        found.push_back(k);
+    }
+    if (const Section* s = findSection(section)) {
+        adoptIntoSection(bytes, s, values);
+    } else {
+        adoptNewSection(bytes, section, values);
     }
     return true;
 }
 
-void IniDocument::adoptReplacedValues(std::string bytes, std::string_view section, KeyValues values) {
-    const Section* s = findSection(section);
+void IniDocument::adoptIntoSection(std::string& bytes, const Section* s, KeyValues values) {
+    // As withValues wrote it: replaced values in place, new keys after the section's last key line
+    // (or its header), with a line break first when that line had none (the file's end).
     struct Edit {
         std::size_t key;    // index into keys
         std::size_t length; // of the new value
     };
     ScratchArena scratch;
     std::pmr::vector<Edit> edits(&scratch.arena);
+    std::pmr::vector<KeyValue> fresh(&scratch.arena);
     for (const auto& [key, text] : values) {
-        edits.push_back({static_cast<std::size_t>(findKey(*s, key) - keys.data()), text.size()});
+        if (const Key* k = findKey(*s, key)) {
+            edits.push_back({static_cast<std::size_t>(k - keys.data()), text.size()});
+        } else {
+            fresh.push_back({key, text});
+        }
     }
     std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.key < b.key; });
+    const std::size_t si = static_cast<std::size_t>(s - sections.data());
+    const std::size_t sectionEnd = s->firstKey + s->keyCount; // its keys end here in `keys`
+    Offset insertAt = s->headerEnd;
+    Offset anchorContentEnd = s->headerContentEnd;
+    if (s->keyCount > 0) {
+        insertAt = keys[sectionEnd - 1].lineEnd;
+        anchorContentEnd = keys[sectionEnd - 1].contentEnd;
+    }
+    const bool breakAdded = !fresh.empty() && insertAt == anchorContentEnd;
 
-    // Every offset behind an edited line's content moves by the edits before it; offsets in front stay.
-    std::pmr::vector<std::pair<Offset, std::int64_t>> shifts(&scratch.arena); // (old end of an edit, total shift from there)
+    // Offsets inside the section move by the edits before them (every edit lies in its key lines);
+    // offsets behind it move by all edits and by the lines added.
+    std::pmr::vector<std::pair<Offset, std::int64_t>> shifts(&scratch.arena); // (old end of an edit, shift)
     std::int64_t total = 0;
     for (const Edit& e : edits) {
         const Key& k = keys[e.key];
@@ -463,11 +493,11 @@ void IniDocument::adoptReplacedValues(std::string bytes, std::string_view sectio
             static_cast<std::int64_t>(1 + e.length) - static_cast<std::int64_t>(k.contentEnd - k.nameEnd);
         shifts.emplace_back(k.contentEnd, total);
     }
-    const Offset first = shifts.front().first;
+    std::int64_t added = breakAdded ? static_cast<std::int64_t>(lineBreak.size()) : 0;
+    for (const auto& [key, text] : fresh) {
+        added += static_cast<std::int64_t>(key.size() + 1 + text.size() + lineBreak.size());
+    }
     const auto moved = [&](Offset p) {
-        if (p < first) {
-            return p;
-        }
         std::int64_t shift = 0;
         for (const auto& [end, t] : shifts) {
             if (end <= p) {
@@ -476,27 +506,114 @@ void IniDocument::adoptReplacedValues(std::string bytes, std::string_view sectio
         }
         return static_cast<Offset>(static_cast<std::int64_t>(p) + shift);
     };
-    for (Key& k : keys) {
-        if (k.lineEnd >= first) {
-            k = {moved(k.lineStart), moved(k.nameStart),  moved(k.nameEnd), moved(k.valueStart),
-                 moved(k.valueEnd),  moved(k.contentEnd), moved(k.lineEnd)};
+    const auto behind = [&](Offset p) {
+        return static_cast<Offset>(static_cast<std::int64_t>(p) + total + added);
+    };
+    if (!edits.empty()) {
+        const Offset first = shifts.front().first;
+        for (std::size_t i = s->firstKey; i < sectionEnd; ++i) {
+            Key& k = keys[i];
+            if (k.lineEnd >= first) {
+                k = {moved(k.lineStart), moved(k.nameStart),  moved(k.nameEnd), moved(k.valueStart),
+                     moved(k.valueEnd),  moved(k.contentEnd), moved(k.lineEnd)};
+            }
         }
     }
-    for (Section& sec : sections) {
-        if (sec.headerEnd >= first) {
-            sec = {
-                moved(sec.headerStart), moved(sec.nameStart), moved(sec.nameEnd), moved(sec.headerContentEnd),
-                moved(sec.headerEnd),   sec.firstKey,         sec.keyCount,       sec.firstOfItsName};
+    if (total != 0 || added != 0) {
+        for (std::size_t i = sectionEnd; i < keys.size(); ++i) {
+            Key& k = keys[i];
+            k = {behind(k.lineStart), behind(k.nameStart),  behind(k.nameEnd), behind(k.valueStart),
+                 behind(k.valueEnd),  behind(k.contentEnd), behind(k.lineEnd)};
         }
+        for (std::size_t i = si + 1; i < sections.size(); ++i) {
+            Section& sec = sections[i];
+            sec = {behind(sec.headerStart),
+                   behind(sec.nameStart),
+                   behind(sec.nameEnd),
+                   behind(sec.headerContentEnd),
+                   behind(sec.headerEnd),
+                   static_cast<Offset>(sec.firstKey + fresh.size()),
+                   sec.keyCount,
+                   sec.firstOfItsName};
+        }
+    }
+    if (breakAdded) {
+        // The section's last line has its line break now.
+        Offset& anchorEnd = s->keyCount > 0 ? keys[sectionEnd - 1].lineEnd : sections[si].headerEnd;
+        anchorEnd = static_cast<Offset>(anchorEnd + lineBreak.size());
     }
     BufferPool::giveBack(std::move(content));
     content = std::move(bytes);
+    bytes.clear();
     // The edited values themselves: read back as the parser reads the new lines.
     for (const Edit& e : edits) {
         Key& k = keys[e.key];
         k.valueStart = k.nameEnd + 1;
         k.valueEnd = k.contentEnd;
         trimValue(content.data(), k.valueStart, k.valueEnd);
+    }
+    if (!fresh.empty()) {
+        Offset at = static_cast<Offset>(static_cast<std::int64_t>(insertAt) + total) +
+                    (breakAdded ? static_cast<Offset>(lineBreak.size()) : 0);
+        std::pmr::vector<Key> lines(&scratch.arena);
+        for (const auto& [key, text] : fresh) {
+            lines.push_back(newKeyLine(at, key, text));
+            at = lines.back().lineEnd;
+        }
+        keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(sectionEnd), lines.begin(), lines.end());
+        sections[si].keyCount = static_cast<Offset>(sections[si].keyCount + fresh.size());
+    }
+}
+
+IniDocument::Key IniDocument::newKeyLine(Offset at, std::string_view key, std::string_view text) const {
+    const auto nameEnd = static_cast<Offset>(at + key.size());
+    const auto contentEnd = static_cast<Offset>(nameEnd + 1 + text.size());
+    Offset valueStart = nameEnd + 1;
+    Offset valueEnd = contentEnd;
+    trimValue(content.data(), valueStart, valueEnd);
+    return {at,
+            at,
+            nameEnd,
+            valueStart,
+            valueEnd,
+            contentEnd,
+            static_cast<Offset>(contentEnd + lineBreak.size())};
+}
+
+void IniDocument::adoptNewSection(std::string& bytes, std::string_view section, KeyValues values) {
+    // As withValues appends it: a line break first when the last line had none, then the header and
+    // the keys.
+    const auto size = static_cast<Offset>(content.size());
+    const Offset bodyStart =
+        std::string_view(content).starts_with(byteOrderMark) ? static_cast<Offset>(byteOrderMark.size()) : 0;
+    const bool breakAdded = size > bodyStart && content.back() != '\n' && content.back() != '\r';
+    Offset at = size;
+    if (breakAdded) {
+        at = static_cast<Offset>(at + lineBreak.size());
+        // The line that ended the file, a key or a header, has a line break now.
+        if (!keys.empty() && keys.back().lineEnd == size) {
+            keys.back().lineEnd = at;
+        } else if (!sections.empty() && sections.back().headerEnd == size) {
+            sections.back().headerEnd = at;
+        }
+    }
+    const auto nameStart = static_cast<Offset>(at + 1);
+    const auto nameEnd = static_cast<Offset>(nameStart + section.size());
+    const auto headerEnd = static_cast<Offset>(nameEnd + 1 + lineBreak.size());
+    sections.push_back({at, nameStart, nameEnd, static_cast<Offset>(nameEnd + 1), headerEnd,
+                        static_cast<Offset>(keys.size()), static_cast<Offset>(values.size()), true});
+    BufferPool::giveBack(std::move(content));
+    content = std::move(bytes);
+    bytes.clear();
+    at = headerEnd;
+    for (const auto& [key, text] : values) {
+        keys.push_back(newKeyLine(at, key, text));
+        at = keys.back().lineEnd;
+    }
+    if (nameTable.size() < sections.size() * 2) {
+        index(); // the table grows, as a parse would have sized it
+    } else {
+        enterName(static_cast<Offset>(sections.size() - 1));
     }
 }
 

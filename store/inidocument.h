@@ -66,11 +66,11 @@ public:
     // already with exactly "=" and its text after its name. Throws as withValues does for a name or a
     // value that cannot be written.
     bool holds(std::string_view section, KeyValues values) const;
-    // Whether withValues would only replace values of keys that stand in the section already.
-    bool onlyReplaces(std::string_view section, KeyValues values) const;
-    // Becomes the document of `bytes`, the result of withValues(section, values) when onlyReplaces:
-    // the index is moved along with the edits instead of parsed anew.
-    void adoptReplacedValues(std::string bytes, std::string_view section, KeyValues values);
+    // Becomes the document of `bytes`, the result of withValues(section, values) on this document: the
+    // index is moved along with the replaced values and the lines added instead of parsed anew, and
+    // `bytes` is taken. Returns false, leaving both as they are, for a write it does not follow (a key
+    // given twice) or a file of 4 GiB or more; the bytes then need a new parse.
+    bool adoptWrittenValues(std::string& bytes, std::string_view section, KeyValues values);
 
 private:
     // Offsets into the bytes; 32 bits keep the index small next to the file it describes.
@@ -97,6 +97,11 @@ private:
 
     void parse();
     void index();
+    void enterName(Offset section); // into the name table, which has room for it
+    // The index entry of a line "key=text" and a line break that starts at `at` of the content.
+    Key newKeyLine(Offset at, std::string_view key, std::string_view text) const;
+    void adoptIntoSection(std::string& bytes, const Section* section, KeyValues values);
+    void adoptNewSection(std::string& bytes, std::string_view section, KeyValues values);
     std::string_view slice(Offset start, Offset end) const { // offsets of the index, always in range
         return std::string_view(content.data() + start, end - start);
     }

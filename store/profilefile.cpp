@@ -128,6 +128,10 @@ void ProfileFile::writeFile(const std::string& bytes) {
 
 void ProfileFile::replaceContent(std::string bytes) {
     writeFile(bytes);
+    keepUnparsed(std::move(bytes));
+}
+
+void ProfileFile::keepUnparsed(std::string bytes) {
     document.reset();
     unparsed = std::move(bytes);
 }
@@ -139,13 +143,12 @@ void ProfileFile::writeValues(std::string_view section, IniDocument::KeyValues v
         return; // the file says so already, byte for byte
     }
     std::string bytes = doc.withValues(section, values);
-    if (!doc.onlyReplaces(section, values)) {
-        replaceContent(std::move(bytes));
-        return;
-    }
-    // Keys that are there already (every scan after the first) need no new parse of the file.
     writeFile(bytes);
-    document->adoptReplacedValues(std::move(bytes), section, values);
+    // The index moves along with the write: a scan or a drop of new cars writes car after car, and
+    // none of them needs a new parse of the file.
+    if (!document->adoptWrittenValues(bytes, section, values)) {
+        keepUnparsed(std::move(bytes));
+    }
 }
 
 void ProfileFile::refresh() {

@@ -84,6 +84,7 @@ private:
     // Replaces the file (throws StoreError naming it).
     void writeFile(const std::string& bytes);
     void replaceContent(std::string bytes);
+    void keepUnparsed(std::string bytes); // the content as written, parsed when next needed
     void writeValues(std::string_view section, IniDocument::KeyValues values);
 
     std::string filePath;

@@ -138,34 +138,71 @@ TEST(IniEditing, SeveralKeysAtOnceEqualOneWriteAfterTheOther) {
     }
 }
 
-TEST(IniEditing, ReplacingValuesMovesTheIndexExactlyAsANewParseWouldRead) {
-    const std::string file =
+// The index a write moves along must read, and take the next edit, exactly as a new parse would.
+void expectSameAsParsed(const IniDocument& moved, const IniDocument& parsed, const std::string& what) {
+    ASSERT_EQ(moved.bytes(), parsed.bytes()) << what;
+    EXPECT_EQ(moved.sectionNames(), parsed.sectionNames()) << what;
+    for (const char* section : {"a", "b", "c", "A", "e", "new", "NEW"}) {
+        for (const char* key : {"speed", "NAME", "accel", "x", "k", "j", "fresh", "FRESH2", "missing"}) {
+            EXPECT_EQ(moved.value(section, key), parsed.value(section, key))
+                << what << " " << section << "/" << key;
+        }
+    }
+    EXPECT_EQ(moved.withValue("c", "j", "3"), parsed.withValue("c", "j", "3")) << what;
+    EXPECT_EQ(moved.withValue("a", "later", "1"), parsed.withValue("a", "later", "1")) << what;
+    EXPECT_EQ(moved.withValue("e", "later", "1"), parsed.withValue("e", "later", "1")) << what;
+    EXPECT_EQ(moved.withValue("zz", "later", "1"), parsed.withValue("zz", "later", "1")) << what;
+    EXPECT_EQ(moved.withoutSection("b"), parsed.withoutSection("b")) << what;
+    EXPECT_EQ(moved.withoutSection("new"), parsed.withoutSection("new")) << what;
+}
+
+TEST(IniEditing, AWriteMovesTheIndexExactlyAsANewParseWouldRead) {
+    const std::string files[] = {
         "; top\r\n[a]\r\nspeed = 1 \r\nNAME=\"Golf\"\r\naccel=22\r\n[b]\nx=1\n[A]\nspeed=9\n"
-        "[c]\r\nk='q'\r\nj=2";
+        "[c]\r\nk='q'\r\nj=2",                                 // the last key line has no line break
+        "[a]\rspeed=1\r; inside\r\r[e]\r[c]\rj=2\r[e]\rk=1\r", // lone CRs; an empty section twice
+        "[b]\nx=1\n[a]\n; only a comment\n[e]",                // the last header has no line break
+        "[a]\nspeed=1\n[e]\n; last",                           // the last line is a comment
+        "\xEF\xBB\xBF",                                        // a byte-order mark alone
+        "",
+        "k=1 of no section"};
     const std::vector<IniDocument::KeyValue> writes[] = {
         {{"speed", "179"}},
         {{"accel", ""}, {"speed", "1234567"}, {"name", " 'Polo' "}},
-        {{"NAME", "x"}, {"ACCEL", "\"quoted\""}}};
-    for (const auto& values : writes) {
-        auto fast = std::make_optional<IniDocument>(file);
-        ASSERT_TRUE(fast->onlyReplaces("a", values));
-        const IniDocument parsed(IniDocument(file).withValues("a", values));
-        fast->adoptReplacedValues(IniDocument(file).withValues("a", values), "a", values);
-        ASSERT_EQ(fast->bytes(), parsed.bytes());
-        EXPECT_EQ(fast->sectionNames(), parsed.sectionNames());
-        for (const char* section : {"a", "b", "c", "A"}) {
-            for (const char* key : {"speed", "NAME", "accel", "x", "k", "j", "missing"}) {
-                EXPECT_EQ(fast->value(section, key), parsed.value(section, key)) << section << "/" << key;
+        {{"fresh", "1"}},
+        {{"FRESH2", " \"2\" "}, {"speed", "3"}, {"fresh", ""}},
+        {{"NAME", "x"}, {"fresh", "4"}, {"ACCEL", "\"quoted\""}}};
+    for (const std::string& file : files) {
+        for (const char* section : {"a", "e", "new", "c"}) {
+            for (const auto& values : writes) {
+                IniDocument moved(file);
+                std::string bytes = moved.withValues(section, values);
+                const IniDocument parsed(std::string{bytes});
+                const std::string what =
+                    "[" + std::string(section) + "] " + std::string(values.front().first) + " in " + file;
+                ASSERT_TRUE(moved.adoptWrittenValues(bytes, section, values)) << what;
+                EXPECT_TRUE(bytes.empty()) << "taken";
+                expectSameAsParsed(moved, parsed, what);
+
+                // A second write on the moved index, as a scan makes them car after car.
+                std::string again = moved.withValues("e", {{"fresh", "5"}, {"k", "6"}});
+                const IniDocument parsedAgain(std::string{again});
+                ASSERT_TRUE(moved.adoptWrittenValues(again, "e", {{"fresh", "5"}, {"k", "6"}}));
+                expectSameAsParsed(moved, parsedAgain, "then [e] in " + what);
             }
         }
-        // And the next edit on the moved index lands where a parsed one would.
-        EXPECT_EQ(fast->withValue("c", "j", "3"), parsed.withValue("c", "j", "3"));
-        EXPECT_EQ(fast->withValue("a", "new", "1"), parsed.withValue("a", "new", "1"));
-        EXPECT_EQ(fast->withoutSection("b"), parsed.withoutSection("b"));
     }
-    EXPECT_FALSE(IniDocument(file).onlyReplaces("a", {{"handling", "1"}})) << "a new key";
-    EXPECT_FALSE(IniDocument(file).onlyReplaces("z", {{"speed", "1"}})) << "a new section";
-    EXPECT_FALSE(IniDocument(file).onlyReplaces("a", {{"speed", "1"}, {"SPEED", "2"}})) << "a key twice";
+}
+
+TEST(IniEditing, AWriteOfAKeyTwiceIsLeftToANewParse) {
+    IniDocument doc("[a]\nspeed=1\n");
+    const std::vector<IniDocument::KeyValue> twice = {{"speed", "2"}, {"SPEED", "3"}};
+    std::string bytes = doc.withValues("a", twice);
+    const std::string written = bytes;
+    EXPECT_FALSE(doc.adoptWrittenValues(bytes, "a", twice));
+    EXPECT_EQ(bytes, written) << "not taken";
+    EXPECT_EQ(doc.bytes(), "[a]\nspeed=1\n") << "unchanged";
+    EXPECT_EQ(doc.value("a", "speed"), std::string_view("1"));
 }
 
 TEST(IniEditing, RefusesWhatWouldNotReadBack) {
@@ -178,6 +215,22 @@ TEST(IniEditing, RefusesWhatWouldNotReadBack) {
     EXPECT_THROW(doc.withValue(" a", "k", "1"), StoreError);
     EXPECT_THROW(doc.withValue("a", "k=j", "1"), StoreError);
     EXPECT_THROW(doc.withValue("a", ";k", "1"), StoreError);
+}
+
+TEST(IniEditing, ARefusalNamesTheNameAndWhatItWouldBe) {
+    const IniDocument doc("[a]\nk=1\n");
+    const auto refusal = [&](std::string_view section, std::string_view key) {
+        try {
+            static_cast<void>(doc.withValue(section, key, "1"));
+        } catch (const StoreError& e) {
+            return std::string(e.what());
+        }
+        return std::string("accepted");
+    };
+    const std::string why = " of the car profile file: it would not read back as written";
+    EXPECT_EQ(refusal("a]b", "k"), "\"a]b\" cannot be a section" + why);
+    const std::string longKey = "a key name far longer than a short string =";
+    EXPECT_EQ(refusal("a", longKey), "\"" + longKey + "\" cannot be a key" + why);
 }
 
 TEST(IniRemoving, RemovesHeaderAndKeyLinesOfTheFirstSectionOnly) {

@@ -383,7 +383,7 @@ TEST(ProfileFileCache, AnObjectTrustsWhatItReadAndWroteForItsLifetime) {
     EXPECT_EQ(profile.ReadNumber("a", "j", 0), 7);
     fs::remove(path);
     EXPECT_EQ(profile.ReadNumber("a", "j", 0), 7);
-    EXPECT_EQ(profile.parseCount(), 2u) << "the first read, and the content it wrote itself";
+    EXPECT_EQ(profile.parseCount(), 1u) << "the first read only: its own write moved the index along";
 }
 
 TEST(ProfileFileWriting, AWriteOfWhatTheFileHoldsAlreadyLeavesTheFileUntouched) {
