@@ -61,25 +61,26 @@ const char* SectionNameFault(std::string_view name) {
 
 namespace {
 
-// The text put together in one string: fuzzing refuses names by the million.
-[[noreturn]] void refuseName(std::string_view name, std::string_view role) {
+// The text put together in one string: fuzzing refuses names by the million. Thrown by the caller,
+// as a throw through a helper that never returns costs AddressSanitizer's stack bookkeeping once more.
+StoreError refusalOfName(std::string_view name, std::string_view role) {
     constexpr std::string_view why = " of the car profile file: it would not read back as written";
     std::string message;
     message.reserve(name.size() + role.size() + why.size() + 16);
     message.append("\"").append(name).append("\" cannot be ").append(role).append(why);
-    throw StoreError(message);
+    return StoreError(message);
 }
 
 void checkSectionName(std::string_view name) {
     if (SectionNameFault(name) != nullptr) {
-        refuseName(name, "a section");
+        throw refusalOfName(name, "a section");
     }
 }
 
 void checkKeyName(std::string_view name) {
     if (name.empty() || hasLineBreak(name) || name.find('=') != std::string_view::npos ||
         trimmed(name).size() != name.size() || name.front() == '[' || name.front() == ';') {
-        refuseName(name, "a key");
+        throw refusalOfName(name, "a key");
     }
 }
 
