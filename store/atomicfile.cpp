@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <pthread.h>
 #include <unistd.h>
 #include <vector>
 
@@ -49,6 +50,25 @@ const std::string& resolvedTarget(const std::string& path, std::string& resolved
 // owner's write bit answers as access() would, without its system call. Anyone else asks.
 bool mayWrite(const std::string& path, const struct stat& st, uid_t user) {
     return (st.st_uid == user && (st.st_mode & S_IWUSR) != 0) || ::access(path.c_str(), W_OK) == 0;
+}
+
+// This process's id, for the names of its temporary files: asked once, and again in a child after a
+// fork (a child made otherwise, as by posix_spawn, runs another program at once).
+std::atomic<pid_t> rememberedProcessId{0};
+
+pid_t processId() {
+    static const bool forgottenInChild = ::pthread_atfork(nullptr, nullptr, [] {
+                                             rememberedProcessId.store(0, std::memory_order_relaxed);
+                                         }) == 0;
+    if (!forgottenInChild) {
+        return ::getpid();
+    }
+    pid_t id = rememberedProcessId.load(std::memory_order_relaxed);
+    if (id == 0) {
+        id = ::getpid();
+        rememberedProcessId.store(id, std::memory_order_relaxed);
+    }
+    return id;
 }
 
 void syncPath(const std::string& path, int flags) {
@@ -125,7 +145,7 @@ struct stat ReplaceFileContent(const std::string& path, std::string_view bytes, 
     static std::atomic<unsigned> counter{0};
     temporary.reserve(temporary.size() + target.size() + 32);
     temporary.append("/.").append(baseNameOf(target)).append(1, '.');
-    temporary.append(std::to_string(::getpid()))
+    temporary.append(std::to_string(processId()))
         .append(1, '.')
         .append(std::to_string(counter++))
         .append(".tmp");

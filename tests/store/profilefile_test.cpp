@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -238,6 +239,49 @@ TEST(ProfileFileWriting, RefusesAFileOfAnotherUserThatItMayNotWrite) {
     EXPECT_EQ(WEXITSTATUS(status), 0)
         << (WEXITSTATUS(status) == 1 ? "the write went through" : "no other user");
     EXPECT_EQ(ReadWholeFile(ProfilePath()), windowsFile);
+}
+
+// Temporary files carry the writing process's id. A forked child that named its own after its parent
+// could take the very name the parent takes at the same moment, and one of the two writes would fail.
+TEST(ProfileFileWriting, AForkedChildNamesItsTemporaryFilesAfterItself) {
+    TempFolder folder;
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, folder.path().c_str(), IN_CREATE), 0);
+    const auto createdTemporaries = [&] {
+        std::vector<std::string> names;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && std::string_view(event->name).ends_with(".tmp")) {
+                    names.emplace_back(event->name);
+                }
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return names;
+    };
+    ProfileFile().WriteText("a", "k", "1"); // this process's id is known from here on
+    EXPECT_THAT(createdTemporaries(), testing::ElementsAre(testing::StartsWith(
+                                          ".carprofiles.ini." + std::to_string(getpid()) + ".")));
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            ProfileFile().WriteText("a", "k", "2");
+            _exit(0);
+        } catch (...) {
+            _exit(1);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_THAT(createdTemporaries(),
+                testing::ElementsAre(testing::StartsWith(".carprofiles.ini." + std::to_string(child) + ".")));
+    close(watch);
 }
 
 enum class Obstacle { ReadOnlyFile, ReadOnlyFolder, MissingFolder, FileIsAFolder };
