@@ -152,8 +152,10 @@ void expectSameAsParsed(const IniDocument& moved, const IniDocument& parsed, con
     EXPECT_EQ(moved.withValue("a", "later", "1"), parsed.withValue("a", "later", "1")) << what;
     EXPECT_EQ(moved.withValue("e", "later", "1"), parsed.withValue("e", "later", "1")) << what;
     EXPECT_EQ(moved.withValue("zz", "later", "1"), parsed.withValue("zz", "later", "1")) << what;
-    EXPECT_EQ(moved.withoutSection("b"), parsed.withoutSection("b")) << what;
-    EXPECT_EQ(moved.withoutSection("new"), parsed.withoutSection("new")) << what;
+    for (const char* section : {"a", "b", "c", "e", "new"}) {
+        EXPECT_EQ(moved.withoutSection(section), parsed.withoutSection(section))
+            << what << " without " << section;
+    }
 }
 
 TEST(IniEditing, AWriteMovesTheIndexExactlyAsANewParseWouldRead) {
