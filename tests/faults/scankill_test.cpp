@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <optional>
 #include <random>
 
@@ -66,13 +65,10 @@ TEST(CrashSafety, AKilledScanLeavesEachCarWithItsOldOrItsNewValues) {
         WritePicture(folder, "cars/" + sectionName(i) + ".jpg", BarPicture(ValueBars(shownValues(i))));
     }
 
-    // One whole scan, to know how long one takes.
+    // One whole scan, to know how long one takes, in a child process as the kills will stop it: the
+    // child's start counts too, and on a slow machine it may take longer than the scan's writes.
     folder.write("carprofiles.ini", initial);
-    const auto start = std::chrono::steady_clock::now();
-    ScanPerformance({});
-    const long scanMicroseconds =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
-            .count();
+    const long scanMicroseconds = LifetimeInChild([] { ScanPerformance({}); });
 
     std::mt19937 random(20261217);
     const int rounds = KillRounds(20);

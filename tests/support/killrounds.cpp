@@ -1,6 +1,7 @@
 #include "killrounds.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -22,13 +23,16 @@ int KillRounds(int usual) {
     return rounds;
 }
 
-bool RunAndKillAfter(const std::function<void()>& work, long microseconds) {
+namespace {
+
+// work() in a child process; a failure reaches the parent as a status, and the child runs no test
+// teardown.
+pid_t startChild(const std::function<void()>& work) {
     const pid_t child = ::fork();
     if (child < 0) {
         throw std::runtime_error("fork failed");
     }
     if (child == 0) {
-        // No test teardown in the child, and its failure reaches the parent as a status.
         try {
             work();
         } catch (...) {
@@ -36,8 +40,10 @@ bool RunAndKillAfter(const std::function<void()>& work, long microseconds) {
         }
         ::_exit(0);
     }
-    ::usleep(static_cast<useconds_t>(microseconds));
-    ::kill(child, SIGKILL);
+    return child;
+}
+
+int waitFor(pid_t child) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
@@ -45,7 +51,24 @@ bool RunAndKillAfter(const std::function<void()>& work, long microseconds) {
         throw std::runtime_error("the child process failed with status " +
                                  std::to_string(WEXITSTATUS(status)));
     }
-    return WIFSIGNALED(status);
+    return status;
+}
+
+} // namespace
+
+bool RunAndKillAfter(const std::function<void()>& work, long microseconds) {
+    const pid_t child = startChild(work);
+    ::usleep(static_cast<useconds_t>(microseconds));
+    ::kill(child, SIGKILL);
+    return WIFSIGNALED(waitFor(child));
+}
+
+long LifetimeInChild(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    waitFor(startChild(work));
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+            .count());
 }
 
 int RemoveWriteLeftovers(const std::string& folder) {
