@@ -65,17 +65,17 @@ TEST(CrashSafety, AKilledScanLeavesEachCarWithItsOldOrItsNewValues) {
         WritePicture(folder, "cars/" + sectionName(i) + ".jpg", BarPicture(ValueBars(shownValues(i))));
     }
 
-    // One whole scan, to know how long one takes, in a child process as the kills will stop it: the
-    // child's start counts too, and on a slow machine it may take longer than the scan's writes.
-    folder.write("carprofiles.ini", initial);
-    const long scanMicroseconds = LifetimeInChild([] { ScanPerformance({}); });
-
     std::mt19937 random(20261217);
     const int rounds = KillRounds(20);
     int killedMidway = 0;
     int leftovers = 0;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        // A whole scan first, to know how long one takes now: in a child process, as the kill will stop
+        // it (the child's start counts too), and in every round, as the machine's load changes while
+        // the tests run side by side.
+        folder.write("carprofiles.ini", initial);
+        const long scanMicroseconds = LifetimeInChild([] { ScanPerformance({}); });
         folder.write("carprofiles.ini", initial);
         RunAndKillAfter([] { ScanPerformance({}); }, static_cast<long>(random() % (scanMicroseconds + 1)));
         leftovers += RemoveWriteLeftovers(folder.path());
