@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <memory_resource>
+#include <optional>
 
 namespace {
 
@@ -40,6 +41,18 @@ struct ScratchArena {
     std::array<std::byte, 512> room;
     std::pmr::monotonic_buffer_resource arena{room.data(), room.size()};
 };
+
+// Where a key of the list is given again, as (its later place, its first place); the lists are short.
+std::optional<std::pair<std::size_t, std::size_t>> repeatedKey(IniDocument::KeyValues values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (ProfileNamesEqual(values[i].first, values[j].first)) {
+                return std::pair{i, j};
+            }
+        }
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -323,19 +336,17 @@ std::string IniDocument::withValue(std::string_view section, std::string_view ke
 
 std::string IniDocument::withValues(std::string_view section, KeyValues values) const {
     checkWritable(section, values);
+    if (const auto repeated = repeatedKey(values)) {
+        // The same key twice: as two writes in a row, the first spelling and place with the later value.
+        const auto [later, first] = *repeated;
+        std::vector<KeyValue> distinct(values.begin(), values.end());
+        distinct[first].second = values[later].second;
+        distinct.erase(distinct.begin() + static_cast<std::ptrdiff_t>(later));
+        return withValues(section, distinct);
+    }
     std::size_t added = section.size() + 8;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        added += values[i].first.size() + values[i].second.size() + 3;
-        for (std::size_t j = 0; j < i; ++j) {
-            if (ProfileNamesEqual(values[i].first, values[j].first)) {
-                // The same key twice: as two writes in a row, the first spelling and place with the
-                // later value.
-                std::vector<KeyValue> distinct(values.begin(), values.end());
-                distinct[j].second = values[i].second;
-                distinct.erase(distinct.begin() + static_cast<std::ptrdiff_t>(i));
-                return withValues(section, distinct);
-            }
-        }
+    for (const auto& [key, text] : values) {
+        added += key.size() + text.size() + 3;
     }
     const std::string& bytes = content;
     std::string result = BufferPool::takeBytes();
@@ -366,13 +377,8 @@ std::string IniDocument::withValues(std::string_view section, KeyValues values) 
     };
     ScratchArena scratch;
     std::pmr::vector<Edit> edits(&scratch.arena);
-    Offset insertAt = s->headerEnd;
-    Offset anchorContentEnd = s->headerContentEnd;
-    if (s->keyCount > 0) {
-        const Key& last = keys[s->firstKey + s->keyCount - 1];
-        insertAt = last.lineEnd;
-        anchorContentEnd = last.contentEnd;
-    }
+    const KeysEnd newKeys = keysEnd(*s);
+    const Offset insertAt = newKeys.at;
     std::pmr::vector<KeyValue> fresh(&scratch.arena);
     for (const auto& [key, text] : values) {
         if (const Key* k = findKey(*s, key)) {
@@ -387,8 +393,8 @@ std::string IniDocument::withValues(std::string_view section, KeyValues values) 
     const auto insertFresh = [&] {
         result.append(bytes, keep, insertAt - keep);
         keep = insertAt;
-        if (insertAt == anchorContentEnd) {
-            result += lineBreak; // the anchor is the last line and has no line break of its own
+        if (newKeys.lineBreakFirst) {
+            result += lineBreak;
         }
         for (const auto& [key, text] : fresh) {
             result.append(key).append("=").append(text).append(lineBreak);
@@ -441,12 +447,8 @@ bool IniDocument::adoptWrittenValues(std::string& bytes, std::string_view sectio
     if (bytes.size() >= 0xFFFFFFFFu) {
         return false;
     }
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        for (std::size_t j = 0; j < i; ++j) {
-            if (ProfileNamesEqual(values[i].first, values[j].first)) {
-                return false; // withValues merged the two; rare enough to leave to a parse
-            }
-        }
+    if (repeatedKey(values)) {
+        return false; // withValues merged the two; rare enough to leave to a parse
     }
     if (const Section* s = findSection(section)) {
         adoptIntoSection(bytes, s, values);
@@ -476,13 +478,8 @@ void IniDocument::adoptIntoSection(std::string& bytes, const Section* s, KeyValu
     std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.key < b.key; });
     const std::size_t si = static_cast<std::size_t>(s - sections.data());
     const std::size_t sectionEnd = s->firstKey + s->keyCount; // its keys end here in `keys`
-    Offset insertAt = s->headerEnd;
-    Offset anchorContentEnd = s->headerContentEnd;
-    if (s->keyCount > 0) {
-        insertAt = keys[sectionEnd - 1].lineEnd;
-        anchorContentEnd = keys[sectionEnd - 1].contentEnd;
-    }
-    const bool breakAdded = !fresh.empty() && insertAt == anchorContentEnd;
+    const KeysEnd newKeys = keysEnd(*s);
+    const bool breakAdded = !fresh.empty() && newKeys.lineBreakFirst;
 
     // Offsets inside the section move by the edits before them (every edit lies in its key lines);
     // offsets behind it move by all edits and by the lines added.
@@ -554,7 +551,7 @@ void IniDocument::adoptIntoSection(std::string& bytes, const Section* s, KeyValu
         trimValue(content.data(), k.valueStart, k.valueEnd);
     }
     if (!fresh.empty()) {
-        Offset at = static_cast<Offset>(static_cast<std::int64_t>(insertAt) + total) +
+        Offset at = static_cast<Offset>(static_cast<std::int64_t>(newKeys.at) + total) +
                     (breakAdded ? static_cast<Offset>(lineBreak.size()) : 0);
         std::pmr::vector<Key> lines(&scratch.arena);
         for (const auto& [key, text] : fresh) {
@@ -564,6 +561,14 @@ void IniDocument::adoptIntoSection(std::string& bytes, const Section* s, KeyValu
         keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(sectionEnd), lines.begin(), lines.end());
         sections[si].keyCount = static_cast<Offset>(sections[si].keyCount + fresh.size());
     }
+}
+
+IniDocument::KeysEnd IniDocument::keysEnd(const Section& s) const {
+    if (s.keyCount == 0) {
+        return {s.headerEnd, s.headerEnd == s.headerContentEnd};
+    }
+    const Key& last = keys[s.firstKey + s.keyCount - 1];
+    return {last.lineEnd, last.lineEnd == last.contentEnd};
 }
 
 IniDocument::Key IniDocument::newKeyLine(Offset at, std::string_view key, std::string_view text) const {

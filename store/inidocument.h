@@ -98,6 +98,13 @@ private:
     void parse();
     void index();
     void enterName(Offset section); // into the name table, which has room for it
+    // Where a write puts new keys of a section: after its last key line, or after its header; that
+    // line is the file's last and needs a line break first when it has none of its own.
+    struct KeysEnd {
+        Offset at;
+        bool lineBreakFirst;
+    };
+    KeysEnd keysEnd(const Section& s) const;
     // The index entry of a line "key=text" and a line break that starts at `at` of the content.
     Key newKeyLine(Offset at, std::string_view key, std::string_view text) const;
     void adoptIntoSection(std::string& bytes, const Section* section, KeyValues values);
