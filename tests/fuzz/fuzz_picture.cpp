@@ -23,8 +23,12 @@ namespace {
     std::abort();
 }
 
-// Bigger pictures would make each run slow; the size refusal above maxPixels is still exercised.
-constexpr std::uint64_t fuzzPixelCap = 4'000'000;
+// Pictures up to the scan's own size (800 x 600) decode fully. A bigger one takes tens of
+// milliseconds an input under the sanitizers (two decodes of a multi-scan picture of 4 megapixels,
+// half a second), and a run that once keeps one in its corpus spends most of its time mutating it;
+// the store's code has no path that only a bigger picture takes. Bigger ones still take the header
+// path, and those above maxPixels the size refusal.
+constexpr std::uint64_t fuzzPixelCap = 800 * 600;
 
 template <typename F>
 std::optional<Raster> attempt(F&& decodeCall) {
